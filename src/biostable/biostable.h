@@ -1,0 +1,51 @@
+// The BIOS fixed-disk parameter table: locating and walking it, choosing the best type for a
+// catalogue model, and guessing whether the BIOS offers a user-definable type.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace gm::biostable {
+
+// One 16-byte entry of the fixed-disk parameter table, read field by field from ROM.
+struct bios_type_rec {
+  int16_t cyls;
+  uint8_t heads;
+  int16_t rwc;
+  int16_t wpc;
+  uint8_t ecc_burst;
+  uint8_t control;
+  uint8_t timeouts[3];
+  int16_t lzone;
+  uint8_t spt;
+  uint8_t reserved;
+};
+// Reads the entry at p through the current machine.
+bios_type_rec read_type(machine::FarPtr p);
+
+extern machine::FarPtr start_type_ptr;  // entry of type 1; null when not found
+extern int16_t num_types;
+extern machine::FarPtr searchptr;
+extern machine::FarPtr typeptr;         // the entry being looked at (shared cursor)
+extern int32_t count;                   // running type number of a walk (shared scratch)
+extern uint8_t end;                     // stop flag of a walk (shared scratch)
+
+void seektypes();
+void counttypes();
+bool plausible(const bios_type_rec& e);
+bool ends_table(const bios_type_rec& e);
+
+// Best-type selection.
+extern uint8_t found_type;
+extern machine::FarPtr besttypeptr;
+void findbesttype();
+
+// User-definable type detection.
+extern int16_t foundcustom;
+void findcustom();
+int searchbios(const char* w1, const char* w2, const char* w3, const char* w4);
+
+void reset_state();
+
+}  // namespace gm::biostable

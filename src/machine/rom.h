@@ -1,0 +1,24 @@
+// ROM images: the built-in AT-compatible system ROM and images read from files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gm::machine {
+
+// The built-in 64 KiB system ROM for segment F000 (generated, never a copy of a real BIOS).
+std::vector<uint8_t> builtin_rom();
+
+struct RomLoadResult {
+  std::vector<uint8_t> image;
+  std::string error;  // one line naming the file and why; non-empty when refused
+};
+// A system BIOS image (at most 128 KiB are mapped: a larger image gives its last 128 KiB).
+RomLoadResult load_rom(const std::string& path);
+// One BIOS split over two chips; even holds the bytes at even addresses.
+RomLoadResult load_rom_pair(const std::string& even, const std::string& odd);
+// An adapter ROM for segment seg (C000 to EFFF); it must fit below 1 MiB.
+RomLoadResult load_option_rom(const std::string& path, uint16_t seg);
+
+}  // namespace gm::machine

@@ -1,0 +1,18 @@
+// The run sequence, from the title to the return to DOS or the restart.
+#pragma once
+
+#include <cstdint>
+
+namespace gm::shell {
+
+extern int16_t old_pos;     // cursor position at start, row high byte, column low byte
+extern int16_t overide;     // 1 after the user forced AT mode
+extern uint8_t must_boot;   // a drive type was installed; read at exit
+
+// The program's entry point. Returns when the program returns to DOS.
+void main();
+
+// Puts every global of the program (all folders) back as at load.
+void reset_program_state();
+
+}  // namespace gm::shell

@@ -1,0 +1,31 @@
+// Shell services every screen uses: the display choice, the delay, the key waits, the cursor
+// pair and the per-model flag reset.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace gm::shell {
+
+extern uint8_t mono;                 // 1: use the monochrome twins of all records
+extern machine::FarPtr screenbase;   // text screen buffer the full-screen images go to
+extern uint8_t cursor_start, cursor_stop;
+extern char c;                       // last key byte read by the waits and dialogs
+extern int16_t quit;                 // 1 when the last get_c / waitc ended on Esc
+
+void display_choice();
+void dly(int16_t units);
+void get_c();
+void waitc();
+void cursor_off();
+void cursor_on();
+void clear_vars();
+
+// Speaker on at frequency_hz through timer channel 2 and port 61h; off clears both gate bits.
+void sound(int frequency_hz);
+void nosound();
+
+void reset_state();
+
+}  // namespace gm::shell

@@ -1,0 +1,45 @@
+// System probe, CMOS access, the installed-drive report, installation and restart, and the
+// program image check.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace gm::system {
+
+// Probe.
+extern uint8_t at;    // AT-class machine
+extern uint8_t ps2;   // an IBM PS/2 model
+extern machine::FarPtr sysinfoptr;
+void checkat();
+
+// CMOS.
+extern uint16_t cmoschksum;
+uint8_t cmos_read(uint8_t reg);
+void cmos_write(uint8_t reg, uint8_t value);
+void set_bios_chksum();
+void setvector(uint8_t vector);
+
+// Installed drives.
+extern int16_t drivec, drived;
+void print_type_heading();
+void drives_installed();
+void type_drives_installed();
+
+// Installation and restart.
+void set_drivec_type();
+void set_drived_type();
+void warning();
+void write_type_warning();
+[[noreturn]] void cold_boot();
+
+// Program image check.
+extern const uint16_t chksum;   // produced at build time from the catalogue
+void checksum();
+// The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
+uint16_t catalogue_sum(const uint8_t* table, int records);
+
+void reset_state();
+
+}  // namespace gm::system

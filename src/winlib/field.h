@@ -1,0 +1,11 @@
+// Field input: typing and editing a fixed-length text field at the cursor.
+#pragma once
+
+namespace gm::winlib {
+
+extern int insert_flag;  // 0 overwrite, 1 insert; shared by all fields
+
+int get_field(char* buffer, int length, int attr, int right_justify, int mark_blanks);
+void update_ins_flag();
+
+}  // namespace gm::winlib

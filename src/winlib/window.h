@@ -1,0 +1,110 @@
+// The text window library: direct screen access, boxes, the window stack, text output in
+// windows and on the screen, and window titles. An 80x25 text screen, display page 0.
+#pragma once
+
+#include <cstdint>
+
+namespace gm::winlib {
+
+// ---- Direct screen access -------------------------------------------------------------------
+
+// Video state, set once by vid_type.
+extern int16_t _vid_buf;   // segment of the text screen: B000h, or B800h in a colour text mode
+extern int16_t _vid_type;  // 0 monochrome display, 1 colour adapter in a text mode
+extern int16_t _color;     // 1 only in mode 3
+extern int16_t _retrace;   // 1: every screen access waits for a horizontal retrace
+
+// Key codes as key() returns them: a character code, or a scan code times 256.
+namespace keys {
+inline constexpr int bksp = 0x0008, tab = 0x0009, enter = 0x000D, esc = 0x001B;
+inline constexpr int f1 = 0x3B00, home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00,
+                     right = 0x4D00, end = 0x4F00, down = 0x5000, pgdn = 0x5100, ins = 0x5200,
+                     del = 0x5300;
+}  // namespace keys
+
+int vid_type();
+void write_al(int col, int row, int attr, int ch);
+void h_line(int col, int row, int attr, int ch, int count);
+void v_line(int col, int row, int attr, int ch, int count);
+void vert_line(int ch, int attr, int count);
+int change_att(int col, int row, int count, int attr);
+void save_scn(int left, int top, int right, int bottom, uint8_t* buffer);
+void rest_scn(int left, int top, int right, int bottom, const uint8_t* buffer);
+void scroll(int left, int top, int right, int bottom, int lines, int direction, int attr);
+void cls();
+void cursor(int col, int row);
+void curs(int packed);
+int get_curs();
+void get_cursor(int* col, int* row);
+int key();
+
+// ---- Window records and the window stack ----------------------------------------------------
+
+struct window_rec {
+  int16_t left_ch, top_ch, right_ch, bottom_ch, ul_ch, ur_ch, ll_ch, lr_ch;
+  int16_t fill_ch;
+  int16_t border_att;
+  int16_t window_att;
+  int16_t left, top, right, bottom;
+  // Kept by the library while the window is open.
+  int16_t curs_row = 0;
+  int16_t curs_col = 0;
+  int16_t image_size = 0;
+  window_rec* prev_wndw = nullptr;
+  window_rec* next_wndw = nullptr;
+  uint8_t* image = nullptr;
+};
+
+// The double-line frame every window of the program uses, with a blank fill, as the first
+// nine fields of a window_rec initialiser.
+#define GM_DOUBLE_FRAME 0xBA, 0xCD, 0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, ' '
+
+extern window_rec* first_wndw;
+extern window_rec* last_wndw;
+
+// ---- Boxes ----------------------------------------------------------------------------------
+
+void draw_box(int left, int top, int right, int bottom, const window_rec* chars, int frame_att,
+              int interior_att);
+void draw_ex_box(int left, int top, int right, int bottom, const window_rec* chars,
+                 int frame_att, int interior_att, uint16_t delay);
+void fill_box(int left, int top, int right, int bottom, int ch, int attr);
+
+// ---- Windows --------------------------------------------------------------------------------
+
+int create_window(window_rec* w);
+int open_window(window_rec* w);
+int open_ex_window(window_rec* w, uint16_t delay);
+void close_window(window_rec* w);
+void activate(window_rec* w);
+void shuffle_image(window_rec* w, uint8_t* scratch);
+void fill_window(window_rec* w);
+void clear_window();
+void scroll_window(int lines, int direction);
+void cursor_window(int col, int row);
+void move_window(window_rec* w, int direction, int steps);
+
+// ---- Text output ----------------------------------------------------------------------------
+
+extern char temp_str[256];
+
+void wprint_string_att(const char* text, int attr);
+void wprint_string(const char* text);
+int wprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int fprint_window(window_rec* w, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void print_string(const char* text, int attr);
+int aprintf(int attr, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void left_just_str(const char* source, char* dest, int width);
+void right_just_str(const char* source, char* dest, int width);
+void write_str(int col, int row, const char* text, int attr);
+
+// ---- Titles ---------------------------------------------------------------------------------
+
+void title_window(window_rec* w, const char* title, int attr, int position);
+void clear_wndw_title(window_rec* w, int line);
+
+// Puts every global of the library back as at load (for tests: each scenario starts like a
+// new run). Open windows are forgotten, their buffers freed.
+void reset_state();
+
+}  // namespace gm::winlib

@@ -1,0 +1,85 @@
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "shell/run.h"
+
+namespace gm::test {
+
+TestPc::TestPc(std::string_view keys, machine::PcConfig config) {
+  add_keys(keys);
+  pc_ = std::make_unique<machine::EmulatedPc>(std::move(config), front_);
+  machine::install(pc_.get());
+  shell::reset_program_state();
+}
+
+TestPc::~TestPc() {
+  shell::reset_program_state();
+  machine::install(nullptr);
+}
+
+void TestPc::add_keys(std::string_view script) {
+  auto parsed = host::parse_key_script(script);
+  if (!parsed.error.empty()) throw std::invalid_argument(parsed.error);
+  front_.add_keys(parsed.bytes);
+}
+
+std::optional<machine::RunEnd> TestPc::run(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const machine::RunEnd& end) {
+    return end;
+  }
+  return std::nullopt;
+}
+
+uint8_t TestPc::ch(int col, int row) const { return pc_->screen().cells[(row * 80 + col) * 2]; }
+
+uint8_t TestPc::attr(int col, int row) const {
+  return pc_->screen().cells[(row * 80 + col) * 2 + 1];
+}
+
+std::string TestPc::text(int col, int row, int len) const {
+  std::string s;
+  for (int i = 0; i < len && col + i < 80; ++i) s.push_back(static_cast<char>(ch(col + i, row)));
+  return s;
+}
+
+std::string TestPc::row(int r) const { return text(0, r, 80); }
+
+bool TestPc::attrs(int col, int row, int len, uint8_t a) const {
+  for (int i = 0; i < len; ++i)
+    if (attr(col + i, row) != a) return false;
+  return true;
+}
+
+std::string TestPc::dump() const {
+  std::string s;
+  for (int r = 0; r < 25; ++r) s += row(r) + "\n";
+  return s;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "geomatch-test-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::file(std::string_view name) const {
+  return (std::filesystem::path(path_) / name).string();
+}
+
+std::string shared_file(std::string_view relative) {
+  return (std::filesystem::path(GM_SHARED_DIR) / relative).string();
+}
+
+}  // namespace gm::test
