@@ -1,0 +1,8 @@
+#include "biostable/biostable.h"
+
+namespace gm::biostable {
+
+// Puts this folder's globals back as at load. Each global defined in this folder is listed here.
+void reset_state() {}
+
+}  // namespace gm::biostable

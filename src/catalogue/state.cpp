@@ -1,0 +1,8 @@
+#include "catalogue/catalogue.h"
+
+namespace gm::catalogue {
+
+// Puts this folder's globals back as at load. Each global defined in this folder is listed here.
+void reset_state() {}
+
+}  // namespace gm::catalogue

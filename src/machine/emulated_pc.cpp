@@ -1,0 +1,1 @@
+#include "machine/emulated_pc.h"

@@ -1,0 +1,8 @@
+#include "winlib/window.h"
+
+namespace gm::winlib {
+
+// Puts this folder's globals back as at load. Each global defined in this folder is listed here.
+void reset_state() {}
+
+}  // namespace gm::winlib
