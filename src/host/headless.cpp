@@ -1,1 +1,144 @@
+// The headless front end: keys from a script, the screen written out as text and attributes.
 #include "host/headless.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace gm::host {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  bool extended;  // sent as 0, then the scan code
+  uint8_t code;
+};
+
+constexpr std::array<NamedKey, 24> kNamedKeys = {{
+    {"enter", false, 0x0D}, {"esc", false, 0x1B}, {"tab", false, 0x09}, {"bksp", false, 0x08},
+    {"up", true, 0x48},     {"down", true, 0x50}, {"left", true, 0x4B}, {"right", true, 0x4D},
+    {"pgup", true, 0x49},   {"pgdn", true, 0x51}, {"home", true, 0x47}, {"end", true, 0x4F},
+    {"ins", true, 0x52},    {"del", true, 0x53},  {"f1", true, 0x3B},   {"f2", true, 0x3C},
+    {"f3", true, 0x3D},     {"f4", true, 0x3E},   {"f5", true, 0x3F},   {"f6", true, 0x40},
+    {"f7", true, 0x41},     {"f8", true, 0x42},   {"f9", true, 0x43},   {"f10", true, 0x44},
+}};
+
+const NamedKey* find_key(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& k : kNamedKeys)
+    if (k.name == lower) return &k;
+  return nullptr;
+}
+
+// Length of the UTF-8 sequence that starts with lead (0: not a lead byte).
+std::size_t utf8_length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// A typed non-ASCII character becomes its code page 437 byte, as a DOS keyboard would give it.
+int cp437_byte(std::string_view utf8) {
+  for (int b = 0x80; b < 0x100; ++b)
+    if (cp437_utf8(static_cast<uint8_t>(b)) == utf8) return b;
+  return -1;
+}
+
+}  // namespace
+
+KeyScriptResult parse_key_script(std::string_view script) {
+  KeyScriptResult out;
+  std::size_t i = 0;
+  while (i < script.size()) {
+    const auto c = static_cast<uint8_t>(script[i]);
+    if (c == '<') {
+      if (i + 1 < script.size() && script[i + 1] == '<') {
+        out.bytes.push_back('<');
+        i += 2;
+        continue;
+      }
+      const auto close = script.find('>', i + 1);
+      if (close == std::string_view::npos) {
+        out.error = "unclosed key name <" + std::string(script.substr(i + 1));
+        out.bytes.clear();
+        return out;
+      }
+      const auto name = script.substr(i + 1, close - i - 1);
+      const NamedKey* k = find_key(name);
+      if (k == nullptr) {
+        out.error = "unknown key name <" + std::string(name) + ">";
+        out.bytes.clear();
+        return out;
+      }
+      if (k->extended) out.bytes.push_back(0);
+      out.bytes.push_back(k->code);
+      i = close + 1;
+      continue;
+    }
+    const std::size_t len = utf8_length(c);
+    if (len == 1) {
+      out.bytes.push_back(c);
+      ++i;
+      continue;
+    }
+    const int b = (len == 0 || i + len > script.size()) ? -1 : cp437_byte(script.substr(i, len));
+    if (b < 0) {
+      out.error = "no code page 437 key for the character at byte " + std::to_string(i + 1);
+      out.bytes.clear();
+      return out;
+    }
+    out.bytes.push_back(static_cast<uint8_t>(b));
+    i += len;
+  }
+  return out;
+}
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<uint8_t> keys) : keys_(keys.begin(), keys.end()) {}
+
+void HeadlessFrontEnd::add_keys(const std::vector<uint8_t>& keys) {
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+std::optional<uint8_t> HeadlessFrontEnd::read_key(const machine::ScreenView& screen) {
+  (void)screen;
+  if (keys_.empty()) return std::nullopt;
+  const uint8_t k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+void HeadlessFrontEnd::pause(const machine::ScreenView& screen, int ms) {
+  (void)screen;
+  (void)ms;  // headless runs take no real time
+}
+
+std::string screen_text(const machine::ScreenView& screen) {
+  std::string out;
+  out.reserve(25 * 81 * 2);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) out += cp437_utf8(screen.cells[(r * 80 + c) * 2]);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string screen_attrs(const machine::ScreenView& screen) {
+  std::string out;
+  out.reserve(25 * 161);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02x", screen.cells[(r * 80 + c) * 2 + 1]);
+      out += hex;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace gm::host
