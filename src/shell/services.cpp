@@ -1,0 +1,109 @@
+#include "shell/services.h"
+
+#include "catalogue/catalogue.h"
+#include "screens/screens.h"
+#include "shell/keys.h"
+#include "shell/run.h"
+
+namespace gm::shell {
+
+using machine::pc;
+
+uint8_t mono = 0;
+machine::FarPtr screenbase = {0xB800, 0x0000};
+uint8_t cursor_start = 0, cursor_stop = 0;
+char c = 0;
+int16_t quit = 0;
+
+void display_choice() {
+  const uint8_t mode = pc().video_mode();
+  if (mode == 3) {
+    screenbase = {0xB800, 0x0000};
+  } else if (mode == 2) {
+    screenbase = {0xB800, 0x0000};
+    mono = 1;
+  } else {
+    screenbase = {0xB000, 0x0000};
+    mono = 1;
+  }
+}
+
+void dly(int16_t units) {
+  // The loop counter is wider than the count so that a count of 32767 still ends.
+  for (int i = 1; i <= units; ++i) {
+    volatile uint16_t k = 62000;
+    while (k != 0) k = static_cast<uint16_t>(k + 1);  // 3536 empty steps until it wraps
+  }
+  if (units > 0) pc().delay_units(units);
+}
+
+uint8_t read_plain_key() {
+  const uint8_t b = pc().read_key_byte();
+  if (b == 0) {
+    pc().read_key_byte();  // the scan code of an extended key: never an answer
+  }
+  return b;
+}
+
+// Waits for c, C or Esc; leaves the key in c and sets quit on Esc.
+static void wait_for_c() {
+  do {
+    c = static_cast<char>(read_plain_key());
+  } while (c != 'c' && c != 'C' && c != 27);
+  if (c == 27) quit = 1;
+}
+
+// A key typed before the wait started is not taken as its answer.
+static void drop_typed_ahead() {
+  if (pc().key_waiting()) read_plain_key();
+}
+
+void get_c() {
+  quit = 0;
+  drop_typed_ahead();
+  c = ' ';
+  pc().std_write(" press c to continue...              ");
+  pc().con_gotoxy(pc().con_wherex() - 20, pc().con_wherey());
+  wait_for_c();
+}
+
+void waitc() {
+  quit = 0;
+  drop_typed_ahead();
+  c = ' ';
+  wait_for_c();
+}
+
+void cursor_off() {
+  const machine::CursorInfo info = pc().read_cursor();
+  cursor_start = info.start;
+  cursor_stop = info.stop;
+  pc().set_cursor_shape(0x20, 0);
+}
+
+void cursor_on() { pc().set_cursor_shape(cursor_start, cursor_stop); }
+
+void clear_vars() {
+  using namespace catalogue;
+  scsi_2 = 0;
+  screens::file = 0;
+  ide = esdi = rll = scsi = embxt = mfm = mac = wpcreq = novell_cert = netware_rdy = sync = 0;
+  s2_12 = s3_12 = s5_14 = s1_height = half_height = full_height = quorvex2 = zbr = 0;
+  overide = 0;
+}
+
+void sound(int frequency_hz) {
+  if (frequency_hz <= 0) {
+    nosound();
+    return;
+  }
+  const auto divisor = static_cast<uint16_t>(1193181 / frequency_hz);
+  pc().outportb(0x43, 0xB6);
+  pc().outportb(0x42, static_cast<uint8_t>(divisor & 0xFF));
+  pc().outportb(0x42, static_cast<uint8_t>(divisor >> 8));
+  pc().outportb(0x61, static_cast<uint8_t>(pc().inportb(0x61) | 3));
+}
+
+void nosound() { pc().outportb(0x61, static_cast<uint8_t>(pc().inportb(0x61) & ~3)); }
+
+}  // namespace gm::shell
