@@ -23,13 +23,15 @@ struct bios_type_rec {
 };
 // Reads the entry at p through the current machine.
 bios_type_rec read_type(machine::FarPtr p);
+// The entry of type n (from 1): 16 bytes per type on from type 1, in the same segment.
+machine::FarPtr type_ptr(int n);
 
 extern machine::FarPtr start_type_ptr;  // entry of type 1; null when not found
 extern int16_t num_types;
 extern machine::FarPtr searchptr;
-extern machine::FarPtr typeptr;         // the entry being looked at (shared cursor)
-extern int32_t count;                   // running type number of a walk (shared scratch)
-extern uint8_t end;                     // stop flag of a walk (shared scratch)
+extern machine::FarPtr typeptr;  // the entry being looked at (shared cursor)
+extern int32_t count;            // running type number of a walk (shared scratch)
+extern uint8_t end;              // stop flag of a walk (shared scratch)
 
 void seektypes();
 void counttypes();

@@ -9,8 +9,8 @@
 namespace gm::system {
 
 // Probe.
-extern uint8_t at;    // AT-class machine
-extern uint8_t ps2;   // an IBM PS/2 model
+extern uint8_t at;   // AT-class machine
+extern uint8_t ps2;  // an IBM PS/2 model
 extern machine::FarPtr sysinfoptr;
 void checkat();
 
@@ -35,8 +35,12 @@ void write_type_warning();
 [[noreturn]] void cold_boot();
 
 // Program image check.
-extern const uint16_t chksum;   // produced at build time from the catalogue
+extern const uint16_t chksum;  // produced at build time from the catalogue
 void checksum();
+// Whether the first 45 x records bytes of table sum to expected; checksum() asks it of the
+// built-in catalogue.
+bool image_intact(const uint8_t* table, int records, uint16_t expected);
+extern const char* const download_service;  // telephone number that ends the failure message
 // The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
 uint16_t catalogue_sum(const uint8_t* table, int records);
 

@@ -1,0 +1,111 @@
+// Choosing the standard BIOS type that carries a catalogue drive best.
+#include <cstdint>
+
+#include "biostable/biostable.h"
+#include "catalogue/catalogue.h"
+#include "shell/services.h"
+#include "winlib/window.h"
+
+namespace gm::biostable {
+
+using machine::FarPtr;
+namespace cat = gm::catalogue;
+
+uint8_t found_type = 0;
+FarPtr besttypeptr;
+
+namespace {
+
+float capacity(const bios_type_rec& e) {
+  return cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
+}
+
+void choose(int n, FarPtr p, float cap) {
+  besttypeptr = p;
+  cat::bestlbas = cap;
+  found_type = static_cast<uint8_t>(n);
+}
+
+// AT-bus drives translate any geometry: only the capacity counts, within the drive's class.
+void search_at_bus(const cat::drive_rec& d) {
+  for (int n = 1; n <= num_types; ++n) {
+    const FarPtr p = type_ptr(n);
+    const bios_type_rec e = read_type(p);
+    if (e.heads == 0) continue;
+    float cap = capacity(e);
+    cat::lbas = cap;
+    if (d.xlate_class == 1 && e.spt != 17) cap = 0;
+    if (d.xlate_class == 2 && (e.spt != 17 || e.heads != 8)) cap = 0;
+    if (cap == cat::drivelbas) {
+      choose(n, p, cap);
+      return;
+    }
+    if (cap > cat::bestlbas && cap < cat::drivelbas) choose(n, p, cap);
+  }
+}
+
+// Whether a pass accepts a type by its write precompensation, relative to the drive's.
+bool accepts(int pass, const cat::drive_rec& d, const bios_type_rec& e) {
+  const int16_t dwpc = d.wpc;
+  if (dwpc >= 0) {
+    if (pass == 1) return e.wpc == dwpc;
+    if (pass == 2) return e.wpc >= 0 && e.wpc < dwpc;
+    return true;
+  }
+  if (pass == 1) return e.wpc < 0 || static_cast<uint16_t>(e.wpc) >= d.cyls;
+  return true;
+}
+
+// Drives that talk to the BIOS in their own geometry: a type must fit inside it, and a type
+// whose precompensation suits the drive is preferred to one of equal capacity.
+void search_geometry(const cat::drive_rec& d) {
+  const int passes = d.wpc >= 0 ? 3 : 2;
+  for (int pass = 1; pass <= passes; ++pass) {
+    for (int n = 1; n <= num_types; ++n) {
+      const FarPtr p = type_ptr(n);
+      const bios_type_rec e = read_type(p);
+      if (e.heads == 0) continue;
+      const float cap = capacity(e);
+      cat::lbas = cap;
+      const bool fits = e.heads <= d.heads && static_cast<uint16_t>(e.cyls) <= d.cyls &&
+                        e.spt <= d.spt && cap > cat::bestlbas && cap <= cat::drivelbas;
+      if (!fits || !accepts(pass, d, e)) continue;
+      choose(n, p, cap);
+      if (cap == cat::drivelbas) return;
+    }
+  }
+}
+
+}  // namespace
+
+void findbesttype() {
+  found_type = 0;
+  cat::bestlbas = 0;
+  const bool mono = shell::mono == 1;
+
+  if (cat::dtptr != nullptr) {
+    const cat::drive_rec d = *cat::dtptr;
+    if (cat::ide == 1) {
+      search_at_bus(d);
+    } else {
+      search_geometry(d);
+    }
+  }
+
+  if (found_type == 0) {
+    winlib::aprintf(mono ? 0x0F : 0x1F,
+                    "           No Acceptable Drive Type Found!!                      ");
+    cat::bestlbas = 0;
+    return;
+  }
+  typeptr = besttypeptr;
+  const bios_type_rec e = read_type(typeptr);
+  cat::lbas = capacity(e);
+  cat::meg = cat::megabytes(cat::lbas);
+  winlib::aprintf(mono ? 0x8F : 0x9B, "%2d ", found_type);
+  winlib::aprintf(mono ? 0x07 : 0x1F, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f",
+                  static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt,
+                  static_cast<double>(cat::meg), static_cast<double>(cat::lbas));
+}
+
+}  // namespace gm::biostable

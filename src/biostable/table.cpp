@@ -1,0 +1,115 @@
+// Locating the fixed-disk parameter table in ROM and walking it.
+#include <cstdint>
+
+#include "biostable/biostable.h"
+
+namespace gm::biostable {
+
+using machine::FarPtr;
+using machine::pc;
+
+FarPtr start_type_ptr;
+int16_t num_types = 0;
+FarPtr searchptr;
+FarPtr typeptr;
+int32_t count = 0;
+uint8_t end = 0;
+
+namespace {
+
+constexpr uint16_t last_entry_off = 0xFFF0;  // the last offset at which a whole entry fits
+constexpr uint16_t sig_heads = 4;
+constexpr uint16_t sig_spt = 17;
+
+uint16_t at(uint16_t off, unsigned plus) { return static_cast<uint16_t>(off + plus); }
+
+// Scans E000 then F000, every byte offset up to the last whole entry, for an entry of the
+// given cylinders with 4 heads and 17 sectors per track.
+bool scan_for(uint16_t cyls) {
+  const machine::Machine& m = pc();
+  for (uint16_t seg : {uint16_t{0xE000}, uint16_t{0xF000}}) {
+    for (uint32_t off = 0; off <= last_entry_off; ++off) {
+      searchptr = FarPtr{seg, static_cast<uint16_t>(off)};
+      const uint16_t o = searchptr.off;
+      if (m.peekw(seg, o) == cyls && m.peekb(seg, at(o, 2)) == sig_heads &&
+          m.peekb(seg, at(o, 14)) == sig_spt) {
+        start_type_ptr = searchptr;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bios_type_rec read_type(FarPtr p) {
+  const machine::Machine& m = pc();
+  const uint16_t s = p.seg;
+  const uint16_t o = p.off;
+  bios_type_rec e{};
+  e.cyls = static_cast<int16_t>(m.peekw(s, o));
+  e.heads = m.peekb(s, at(o, 2));
+  e.rwc = static_cast<int16_t>(m.peekw(s, at(o, 3)));
+  e.wpc = static_cast<int16_t>(m.peekw(s, at(o, 5)));
+  e.ecc_burst = m.peekb(s, at(o, 7));
+  e.control = m.peekb(s, at(o, 8));
+  for (unsigned i = 0; i < 3; ++i) e.timeouts[i] = m.peekb(s, at(o, 9 + i));
+  e.lzone = static_cast<int16_t>(m.peekw(s, at(o, 12)));
+  e.spt = m.peekb(s, at(o, 14));
+  e.reserved = m.peekb(s, at(o, 15));
+  return e;
+}
+
+bool plausible(const bios_type_rec& e) {
+  return e.heads < 100 && e.cyls >= 0 && e.lzone >= 0 && e.control <= 0x20;
+}
+
+bool ends_table(const bios_type_rec& e) {
+  if (e.control > 0x20) return true;
+  return e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0);
+}
+
+void seektypes() {
+  machine::Machine& m = pc();
+  const int col = m.con_wherex();
+  const int row = m.con_wherey();
+
+  start_type_ptr = FarPtr{};
+  if (!scan_for(306)) {
+    // No IBM type 1: some BIOSes start their table with what IBM numbers type 2.
+    m.con_gotoxy(1, 25);
+    m.con_clreol();
+    m.con_write("searching for type 1 = 615 cyls 4 heads 17 spt");
+    if (!scan_for(615)) m.con_write("\n     type 1 not found");
+  }
+  m.con_gotoxy(col, row);
+}
+
+void counttypes() {
+  num_types = 0;
+  if (start_type_ptr.null()) return;
+
+  typeptr = start_type_ptr;
+  count = 1;
+  end = 0;
+  while (end == 0) {
+    const bios_type_rec e = read_type(typeptr);
+    if (plausible(e)) {
+      num_types = static_cast<int16_t>(count);
+      ++count;
+    }
+    if (ends_table(e) || uint32_t{typeptr.off} + 16 > last_entry_off) {
+      end = 1;
+    } else {
+      typeptr.off = static_cast<uint16_t>(typeptr.off + 16);
+    }
+  }
+}
+
+FarPtr type_ptr(int n) {
+  return FarPtr{start_type_ptr.seg,
+                static_cast<uint16_t>(start_type_ptr.off + 16u * static_cast<unsigned>(n - 1))};
+}
+
+}  // namespace gm::biostable

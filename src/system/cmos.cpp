@@ -1,0 +1,59 @@
+// CMOS register access, the CMOS checksum and the fixed-disk parameter vectors.
+#include <cstdint>
+
+#include "biostable/biostable.h"
+#include "system/system.h"
+
+namespace gm::system {
+
+using machine::pc;
+
+uint16_t cmoschksum = 0;
+
+namespace {
+
+constexpr uint16_t index_port = 0x70;
+constexpr uint16_t data_port = 0x71;
+constexpr uint8_t sum_first = 0x10;
+constexpr uint8_t sum_last = 0x2D;
+constexpr uint8_t sum_high = 0x2E;
+constexpr uint8_t sum_low = 0x2F;
+
+}  // namespace
+
+uint8_t cmos_read(uint8_t reg) {
+  machine::Machine& m = pc();
+  m.disable();
+  m.outportb(index_port, reg);
+  const uint8_t v = m.inportb(data_port);
+  m.enable();
+  return v;
+}
+
+void cmos_write(uint8_t reg, uint8_t value) {
+  machine::Machine& m = pc();
+  m.disable();
+  m.outportb(index_port, reg);
+  m.outportb(data_port, value);
+  m.enable();
+}
+
+void set_bios_chksum() {
+  machine::Machine& m = pc();
+  cmoschksum = 0;
+  // The sum and its store are one masked stretch, so the stored sum matches what was summed.
+  m.disable();
+  for (unsigned r = sum_first; r <= sum_last; ++r) {
+    m.outportb(index_port, static_cast<uint8_t>(r));
+    cmoschksum = static_cast<uint16_t>(cmoschksum + m.inportb(data_port));
+  }
+  m.outportb(index_port, sum_high);
+  m.outportb(data_port, static_cast<uint8_t>(cmoschksum >> 8));
+  m.outportb(index_port, sum_low);
+  m.outportb(data_port, static_cast<uint8_t>(cmoschksum & 0xFF));
+  m.enable();
+}
+
+void setvector(uint8_t vector) { pc().set_vector(vector, biostable::besttypeptr); }
+
+}  // namespace gm::system

@@ -1,0 +1,133 @@
+// Installing a drive type into CMOS, and the restart that makes the BIOS use it.
+#include <cstdint>
+#include <cstdlib>
+
+#include "biostable/biostable.h"
+#include "screens/windows.h"
+#include "shell/run.h"
+#include "shell/services.h"
+#include "system/system.h"
+#include "winlib/window.h"
+
+namespace gm::system {
+
+using machine::pc;
+using winlib::window_rec;
+
+namespace {
+
+constexpr uint8_t reg_types = 0x12;
+constexpr uint8_t reg_ext0 = 0x19;
+constexpr uint8_t reg_ext1 = 0x1A;
+
+bool yes(char k) { return k == 'y' || k == 'Y'; }
+
+// The registers an installation may change, as they were before it.
+struct SavedTypes {
+  uint8_t types, ext0, ext1;
+};
+
+void put_back(const SavedTypes& s) {
+  const struct {
+    uint8_t reg, value;
+  } regs[] = {{reg_types, s.types}, {reg_ext0, s.ext0}, {reg_ext1, s.ext1}};
+  for (const auto& r : regs)
+    if (cmos_read(r.reg) != r.value) cmos_write(r.reg, r.value);
+}
+
+// The dialog for one drive: drive 0 keeps its type in the high nibble of 12h (extended type
+// in 19h, parameters through vector 41h), drive 1 in the low nibble (1Ah, vector 46h).
+void install_type(int drive) {
+  if (ps2 != 0) return;  // installation is refused on PS/2 models
+  const uint8_t t = biostable::found_type;
+  window_rec* w = screens::pick(screens::settype, screens::mono_settype);
+  winlib::open_window(w);
+  winlib::cursor_window(0, 1);
+  print_type_heading();
+  type_drives_installed();
+
+  winlib::cursor_window(0, 8);
+  if (drive == 0) {
+    winlib::fprint_window(w, " Set drive 0 type = %2d  Y or N?", t);
+  } else {
+    winlib::fprint_window(w, " Set drive 1 type = %2d  Y or N?", t);
+  }
+  shell::c = ' ';
+  shell::c = static_cast<char>(pc().read_key_byte());
+  if (yes(shell::c)) {
+    warning();
+  } else {
+    shell::c = ' ';
+  }
+
+  if (yes(shell::c)) {
+    const SavedTypes before{cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
+    uint8_t v = before.types;
+    const uint8_t ext = drive == 0 ? reg_ext0 : reg_ext1;
+    if (t < 15) {
+      v = drive == 0 ? static_cast<uint8_t>((v & 0x0F) | (t << 4))
+                     : static_cast<uint8_t>((v & 0xF0) | t);
+      cmos_write(reg_types, v);
+    } else {
+      v = static_cast<uint8_t>(v | (drive == 0 ? 0xF0 : 0x0F));
+      cmos_write(reg_types, v);
+      cmos_write(ext, t);
+    }
+    // Type 0 has no table entry: the vector keeps what it holds.
+    if (t != 0) setvector(drive == 0 ? 0x41 : 0x46);
+
+    type_drives_installed();
+    if (t == (drive == 0 ? drivec : drived)) {
+      set_bios_chksum();
+      winlib::wprint_string("\n New type installed             \n");
+      shell::must_boot = 1;
+    } else {
+      // The stored checksum only covers the old bytes: leave none of the new ones behind.
+      put_back(before);
+      winlib::wprint_string("\nERROR Drive Type NOT! updated\n");
+      winlib::wprint_string(" Please Manually install with BIOS setup routine\n");
+    }
+    shell::get_c();
+  }
+  winlib::close_window(w);
+}
+
+}  // namespace
+
+void set_drivec_type() { install_type(0); }
+
+void set_drived_type() { install_type(1); }
+
+void write_type_warning() {
+  static const struct {
+    const char* text;
+    int blanks;
+    const char* line_end;
+  } lines[] = {
+      {"      ***   WARNING! WARNING! WARNING! WARNING!  ****", 3, "\n\n"},
+      {" You are about to alter your CMOS drive setup types!!", 4, "\n"},
+      {" If you presently have hard drives installed, you may", 4, "\n"},
+      {" render these drives inaccessible by installing an invalid", 0, "\n"},
+      {" type.  Continue only if you are going to install the", 4, "\n"},
+      {" selected drive in THIS computer.", 23, "\n\n"},
+      {" INSTALL THIS TYPE? Y or N", 2, ""},
+  };
+  winlib::cursor_window(0, 0);
+  for (const auto& l : lines) winlib::wprintf("%s%*s%s", l.text, l.blanks, "", l.line_end);
+}
+
+void warning() {
+  window_rec* w = screens::pick(screens::warn, screens::mono_warn);
+  winlib::open_window(w);
+  write_type_warning();
+  shell::c = ' ';
+  shell::c = static_cast<char>(pc().read_key_byte());
+  winlib::close_window(w);
+}
+
+void cold_boot() {
+  pc().restart();
+  std::abort();  // a restart does not come back
+}
+
+}  // namespace gm::system

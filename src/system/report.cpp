@@ -1,0 +1,76 @@
+// The installed-drive report: the CMOS drive types and the geometry the BIOS uses for each.
+#include <cstdint>
+
+#include "biostable/biostable.h"
+#include "catalogue/catalogue.h"
+#include "screens/windows.h"
+#include "system/system.h"
+#include "winlib/window.h"
+
+namespace gm::system {
+
+using machine::pc;
+using winlib::window_rec;
+
+int16_t drivec = 0;
+int16_t drived = 0;
+
+namespace {
+
+constexpr uint8_t vector_drive0 = 0x41;
+constexpr uint8_t vector_drive1 = 0x46;
+
+// One drive's line at interior (10, row): the type with the geometry of the block its vector
+// points at, or the no-drive text.
+void drive_line(window_rec* w, int row, int16_t type, uint8_t vector, const char* none) {
+  winlib::cursor_window(10, row);
+  if (type <= 0) {
+    winlib::wprint_string(none);
+    return;
+  }
+  const biostable::bios_type_rec e = biostable::read_type(pc().get_vector(vector));
+  catalogue::lbas = catalogue::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
+  catalogue::meg = catalogue::megabytes(catalogue::lbas);
+  winlib::fprint_window(w, " %2d  %4d      %2d     %4d       %4d      %2d    %6.2f\n", type,
+                        static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt,
+                        static_cast<double>(catalogue::meg));
+}
+
+void read_types() {
+  const uint8_t v = cmos_read(0x12);
+  drived = static_cast<int16_t>(v & 0x0F);
+  drivec = static_cast<int16_t>(v >> 4);
+  if (drivec == 15) drivec = cmos_read(0x19);
+  if (drived == 15) drived = cmos_read(0x1A);
+}
+
+}  // namespace
+
+void print_type_heading() {
+  static const char* const lines[] = {
+      "                     Current Drive Types Detected",
+      "        Drive                   Write    Landing   Total",
+      "        Type   Cyls    Heads   Precomp    Zone    Sectors    Meg",
+      "        ________________________________________________________",
+      " Drive 0:",
+      " Drive 1:",
+  };
+  for (const char* line : lines) winlib::wprintf("%-65s\n", line);
+}
+
+void drives_installed() {
+  window_rec* w = screens::pick(screens::chksys, screens::mono_chksys);
+  read_types();
+  drive_line(w, 8, drivec, vector_drive0, " NOT ATTACHED!");
+  drive_line(w, 9, drived, vector_drive1, " NOT ATTACHED!");
+}
+
+void type_drives_installed() {
+  window_rec* w = screens::pick(screens::settype, screens::mono_settype);
+  read_types();
+  // Drive 0's text blanks a geometry line that an earlier report left on its row.
+  drive_line(w, 5, drivec, vector_drive0, " NOT ATTACHED!                                      ");
+  drive_line(w, 6, drived, vector_drive1, " NOT ATTACHED!");
+}
+
+}  // namespace gm::system
