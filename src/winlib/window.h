@@ -66,8 +66,11 @@ extern window_rec* last_wndw;
 
 void draw_box(int left, int top, int right, int bottom, const window_rec* chars, int frame_att,
               int interior_att);
-void draw_ex_box(int left, int top, int right, int bottom, const window_rec* chars,
-                 int frame_att, int interior_att, uint16_t delay);
+void draw_ex_box(int left, int top, int right, int bottom, const window_rec* chars, int frame_att,
+                 int interior_att, uint16_t delay);
+// Busy-loop iterations draw_ex_box pauses between frames for a delay: at most 21600, three
+// times as many when writes do not wait for the retrace.
+unsigned ex_box_pause(uint16_t delay);
 void fill_box(int left, int top, int right, int bottom, int ch, int attr);
 
 // ---- Windows --------------------------------------------------------------------------------
