@@ -1,3 +1,4 @@
+#include "screens/menus.h"
 #include "screens/output.h"
 #include "screens/screens.h"
 
@@ -5,7 +6,9 @@ namespace gm::screens {
 
 // Puts this folder's globals back as at load. Each global defined in this folder is listed here.
 void reset_state() {
-  reset_output_state();  // printer, file, out, fname
+  reset_output_state();    // printer, file, out, fname
+  reset_menu_windows();    // main menu and help windows
+  reset_output_windows();  // output sub-menu and file-name windows
 }
 
 }  // namespace gm::screens

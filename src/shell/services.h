@@ -8,11 +8,11 @@
 
 namespace gm::shell {
 
-extern uint8_t mono;                 // 1: use the monochrome twins of all records
-extern machine::FarPtr screenbase;   // text screen buffer the full-screen images go to
+extern uint8_t mono;                // 1: use the monochrome twins of all records
+extern machine::FarPtr screenbase;  // text screen buffer the full-screen images go to
 extern uint8_t cursor_start, cursor_stop;
-extern char c;                       // last key byte read by the waits and dialogs
-extern int16_t quit;                 // 1 when the last get_c / waitc ended on Esc
+extern char c;        // last key byte read by the waits and dialogs
+extern int16_t quit;  // 1 when the last get_c / waitc ended on Esc
 
 void display_choice();
 void dly(int16_t units);

@@ -1,0 +1,98 @@
+#include "machine/machine.h"
+#include "screens/menus.h"
+#include "screens/screens.h"
+#include "shell/services.h"
+#include "system/system.h"
+#include "winlib/window.h"
+
+namespace gm::screens {
+
+namespace {
+constexpr window_rec menu_window(int16_t top, int16_t bottom, int16_t border, int16_t inside) {
+  return window_rec{GM_DOUBLE_FRAME, border, inside, 15, top, 62, bottom};
+}
+
+constexpr window_rec gm_main_init = menu_window(3, 13, 0x1F, 0x17);
+constexpr window_rec gm_xt_main_init = menu_window(4, 12, 0x1F, 0x17);
+constexpr window_rec mono_gm_main_init = menu_window(3, 13, 0x0F, 0x07);
+constexpr window_rec mono_gm_xt_main_init = menu_window(4, 12, 0x0F, 0x07);
+
+constexpr const char* best_text = "Find the BEST 'Standard' or 'Custom' Type";
+constexpr const char* types_text = "Output the BIOS Drive Type Table";
+constexpr const char* drives_text = "Output Quorvex Drive Parameters";
+constexpr const char* model_text = "Display Quorvex Model # Information";
+
+constexpr const char* at_title = " F1-help ESC-exit  UP  DN  <ret> to Select ";
+constexpr const char* xt_title = "F1-help ESC-exit  UP  DN  <ret> to Select";
+}  // namespace
+
+window_rec gm_main_mnuwnd = gm_main_init;
+window_rec gm_xt_main_mnuwnd = gm_xt_main_init;
+window_rec mono_gm_main_mnuwnd = mono_gm_main_init;
+window_rec mono_gm_xt_main_mnuwnd = mono_gm_xt_main_init;
+
+// clang-format off
+const selection_rec sel[4] = {
+    {best_text,   4, 1, 0x1F, 0x17, '1', '1', browse_models,      "", show_best_help,  0},
+    {types_text,  4, 3, 0x1F, 0x17, '2', '2', output_types,       "", show_type_help,  0},
+    {drives_text, 4, 5, 0x1F, 0x17, '3', '3', output_drives,      "", show_drive_help, 0},
+    {model_text,  4, 7, 0x1F, 0x17, '4', '4', display_model_info, "", show_model_help, 0},
+};
+const selection_rec mono_sel[4] = {
+    {best_text,   4, 1, 0x0F, 0x07, '1', '1', browse_models,      "", show_best_help,  0},
+    {types_text,  4, 3, 0x0F, 0x07, '2', '2', output_types,       "", show_type_help,  0},
+    {drives_text, 4, 5, 0x0F, 0x07, '3', '3', output_drives,      "", show_drive_help, 0},
+    {model_text,  4, 7, 0x0F, 0x07, '4', '4', display_model_info, "", show_model_help, 0},
+};
+const selection_rec xtsel[3] = {
+    {best_text,   4, 1, 0x1F, 0x17, '1', '1', browse_models,      "", show_best_help,  0},
+    {drives_text, 4, 3, 0x1F, 0x17, '3', '3', output_drives,      "", show_drive_help, 0},
+    {model_text,  4, 5, 0x1F, 0x17, '4', '4', display_model_info, "", show_model_help, 0},
+};
+const selection_rec mono_xtsel[3] = {
+    {best_text,   4, 1, 0x0F, 0x07, '1', '1', browse_models,      "", show_best_help,  0},
+    {drives_text, 4, 3, 0x0F, 0x07, '3', '3', output_drives,      "", show_drive_help, 0},
+    {model_text,  4, 5, 0x0F, 0x07, '4', '4', display_model_info, "", show_model_help, 0},
+};
+
+menu_rec gm_main =
+    {&gm_main_mnuwnd, 0x07, 0x70, 5, 0x1F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr, sel, 4};
+menu_rec gm_xt_main =
+    {&gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x1F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr, xtsel, 3};
+menu_rec mono_gm_main =
+    {&mono_gm_main_mnuwnd, 0x07, 0x70, 5, 0x0F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
+     mono_sel, 4};
+menu_rec mono_gm_xt_main =
+    {&mono_gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x0F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
+     mono_xtsel, 3};
+// clang-format on
+
+menu_rec* pick_menu(menu_rec& colour, menu_rec& monochrome) {
+  return shell::mono == 1 ? &monochrome : &colour;
+}
+
+void showmenu() {
+  display_quorvexs();
+  if (system::at == 1) {
+    winlib::menu(pick_menu(gm_main, mono_gm_main));
+  } else {
+    winlib::menu(pick_menu(gm_xt_main, mono_gm_xt_main));
+  }
+}
+
+int browse_models(int /*index*/) {
+  machine::pc().con_clrscr();
+  shell::clear_vars();
+  getmodel();
+  return 0;
+}
+
+void reset_menu_windows() {
+  gm_main_mnuwnd = gm_main_init;
+  gm_xt_main_mnuwnd = gm_xt_main_init;
+  mono_gm_main_mnuwnd = mono_gm_main_init;
+  mono_gm_xt_main_mnuwnd = mono_gm_xt_main_init;
+  reset_help_windows();
+}
+
+}  // namespace gm::screens

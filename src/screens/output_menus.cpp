@@ -1,0 +1,192 @@
+#include <cstring>
+
+#include "machine/machine.h"
+#include "screens/menus.h"
+#include "screens/output.h"
+#include "screens/screens.h"
+#include "shell/services.h"
+#include "system/system.h"
+#include "winlib/field.h"
+#include "winlib/window.h"
+
+namespace gm::screens {
+
+using machine::pc;
+
+namespace {
+constexpr window_rec output_window(int16_t border, int16_t inside) {
+  return window_rec{GM_DOUBLE_FRAME, border, inside, 24, 13, 48, 18};
+}
+constexpr window_rec colour_output_init = output_window(0x1F, 0x17);
+constexpr window_rec mono_output_init = output_window(0x0F, 0x07);
+constexpr window_rec file_name_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 20, 19, 60, 21};
+constexpr window_rec mono_file_name_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 20, 19, 60, 21};
+
+constexpr const char* sub_title = " ESC-exit UP DN ";
+constexpr const char* not_at_text = "\n\nThis is an AT computer function ONLY!!\n\n";
+constexpr int name_length = 20;
+}  // namespace
+
+window_rec outputtypes_mnuwnd = colour_output_init;
+window_rec outputdrives_mnuwnd = colour_output_init;
+window_rec mono_outputtypes_mnuwnd = mono_output_init;
+window_rec mono_outputdrives_mnuwnd = mono_output_init;
+
+// clang-format off
+const selection_rec typesel[3] = {
+    {"Screen",  8, 0, 0x1F, 0x17, '1', '1', display_types, "", nullptr, 0},
+    {"Printer", 8, 1, 0x1F, 0x17, '2', '2', print_types,   "", nullptr, 0},
+    {"File",    8, 2, 0x1F, 0x17, '3', '3', file_types,    "", nullptr, 0},
+};
+const selection_rec mono_typesel[3] = {
+    {"Screen",  8, 0, 0x0F, 0x07, '1', '1', display_types, "", nullptr, 0},
+    {"Printer", 8, 1, 0x0F, 0x07, '2', '2', print_types,   "", nullptr, 0},
+    {"File",    8, 2, 0x0F, 0x07, '3', '3', file_types,    "", nullptr, 0},
+};
+const selection_rec drivesel[3] = {
+    {"Screen",  8, 0, 0x1F, 0x17, '1', '1', display_drives, "", nullptr, 0},
+    {"Printer", 8, 1, 0x1F, 0x17, '2', '2', print_drives,   "", nullptr, 0},
+    {"File",    8, 2, 0x1F, 0x17, '3', '3', file_drives,    "", nullptr, 0},
+};
+const selection_rec mono_drivesel[3] = {
+    {"Screen",  8, 0, 0x0F, 0x07, '1', '1', display_drives, "", nullptr, 0},
+    {"Printer", 8, 1, 0x0F, 0x07, '2', '2', print_drives,   "", nullptr, 0},
+    {"File",    8, 2, 0x0F, 0x07, '3', '3', file_drives,    "", nullptr, 0},
+};
+
+menu_rec outputtypes = {&outputtypes_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
+                        nullptr, nullptr, typesel, 3};
+menu_rec outputdrives = {&outputdrives_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
+                         nullptr, nullptr, drivesel, 3};
+menu_rec mono_outputtypes = {&mono_outputtypes_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B, 0,
+                             nullptr, nullptr, mono_typesel, 3};
+menu_rec mono_outputdrives = {&mono_outputdrives_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B,
+                              0, nullptr, nullptr, mono_drivesel, 3};
+// clang-format on
+
+window_rec get_file_name_structure = file_name_init;
+window_rec mono_get_file_name_structure = mono_file_name_init;
+window_rec* getfilename = &get_file_name_structure;
+window_rec* mono_getfilename = &mono_get_file_name_structure;
+char* filename = fname;
+
+void reset_output_windows() {
+  outputtypes_mnuwnd = outputdrives_mnuwnd = colour_output_init;
+  mono_outputtypes_mnuwnd = mono_outputdrives_mnuwnd = mono_output_init;
+  get_file_name_structure = file_name_init;
+  mono_get_file_name_structure = mono_file_name_init;
+  getfilename = &get_file_name_structure;
+  mono_getfilename = &mono_get_file_name_structure;
+  filename = fname;
+}
+
+int output_types(int /*index*/) {
+  winlib::menu(pick_menu(outputtypes, mono_outputtypes));
+  display_quorvexs();
+  return 0;
+}
+
+int output_drives(int /*index*/) {
+  winlib::menu(pick_menu(outputdrives, mono_outputdrives));
+  display_quorvexs();
+  return 0;
+}
+
+namespace {
+// The BIOS table exists only on AT-class machines; elsewhere say so and wait.
+bool at_guard() {
+  if (system::at == 1) return true;
+  pc().std_write(not_at_text);
+  shell::get_c();
+  return false;
+}
+
+// A screen listing, or a printer listing (the program line above it) when to_printer is 1.
+void list_on_screen(void (*listing)(), uint8_t to_printer, bool needs_at) {
+  pc().con_clrscr();
+  shell::clear_vars();
+  if (needs_at && !at_guard()) return;
+  out_clear();
+  printer = to_printer;
+  if (to_printer == 1) showsubtitle();
+  listing();
+  printer = 0;
+  out_report();
+  pc().con_clrscr();
+}
+
+// A file listing: asks for the name, writes the listing, closes the file.
+void list_to_file(void (*listing)()) {
+  file = 1;
+  out_clear();
+  if (get_file_name() == 1) {
+    listing();
+    out_close();
+    out_report();
+  }
+  file = 0;
+  display_quorvexs();
+}
+}  // namespace
+
+int display_types(int /*index*/) {
+  list_on_screen(printtypes, 0, true);
+  return 0;
+}
+
+int print_types(int /*index*/) {
+  list_on_screen(printtypes, 1, true);
+  return 0;
+}
+
+int file_types(int /*index*/) {
+  list_to_file(printtypes);
+  return 0;
+}
+
+int display_drives(int /*index*/) {
+  list_on_screen(printdrives, 0, false);
+  return 0;
+}
+
+int print_drives(int /*index*/) {
+  list_on_screen(printdrives, 1, false);
+  return 0;
+}
+
+int file_drives(int /*index*/) {
+  list_to_file(printdrives);
+  return 0;
+}
+
+int get_file_name() {
+  window_rec* w = shell::mono == 1 ? mono_getfilename : getfilename;
+  winlib::open_window(w);
+  for (;;) {
+    winlib::cursor_window(0, 0);
+    std::memset(fname, ' ', 21);
+    fname[21] = '\0';
+    winlib::wprint_string("Enter File Name : ");
+    shell::cursor_on();
+    winlib::get_field(fname, name_length, shell::mono == 1 ? 0x0F : 0x1F, 0, 0);
+    shell::cursor_off();
+    if (!pc().file_exists(filename)) break;
+    winlib::cursor_window(0, 0);
+    winlib::wprint_string(" File exists! Overwrite Y or N?");
+    const uint8_t answer = pc().read_key_byte();
+    if (answer == 'Y' || answer == 'y') break;
+    winlib::cursor_window(0, 0);
+    winlib::wprint_string("                               ");
+  }
+  winlib::close_window(w);
+  if (fname[0] == ' ') return 0;
+  out = pc().file_create(filename);
+  if (out < 0) {
+    pc().report_error(trimmed_fname());
+    shell::get_c();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace gm::screens
