@@ -1,2 +1,30 @@
-// The host's main: options, the machine, a front end, the run. (Being written.)
-int main() { return 0; }
+// The host's main: options, then the runner with the program's run sequence.
+#include <unistd.h>
+
+#include <cstdio>
+#include <span>
+
+#include "host/options.h"
+#include "host/runner.h"
+#include "shell/run.h"
+
+int main(int argc, char** argv) {
+  const auto parsed = gm::host::parse_options(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "geomatch: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.action == gm::host::Action::help) {
+    std::fputs(gm::host::usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.action == gm::host::Action::version) {
+    std::fputs(gm::host::version_text().c_str(), stdout);
+    return 0;
+  }
+  gm::host::HostIo io;
+  io.terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+  return gm::host::run_host(
+      parsed.options, [] { gm::shell::main(); }, io);
+}

@@ -1,0 +1,49 @@
+// The command line of the host program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/emulated_pc.h"
+
+namespace gm::host {
+
+struct OptionRomArg {
+  std::string path;
+  uint16_t segment = 0;
+  friend bool operator==(const OptionRomArg&, const OptionRomArg&) = default;
+};
+
+struct Options {
+  std::string rom;                        // --rom
+  std::string rom_even, rom_odd;          // --rom-pair
+  std::vector<OptionRomArg> option_roms;  // --option-rom, in the order given
+  std::string cmos;                       // --cmos; empty: CMOS in memory
+  std::optional<machine::MachineKind> machine;
+  uint8_t video_mode = 3;
+  std::string printer = "geomatch.prn";
+  std::optional<int> delay_ms;               // null: the front end's default
+  std::optional<std::vector<uint8_t>> keys;  // --keys, parsed; set: run headless
+  std::string screen;                        // --screen; "-" for standard output
+  std::string screen_attrs;                  // --screen-attrs; "-" for standard output
+};
+
+enum class Action : uint8_t { run, help, version };
+
+struct ParsedOptions {
+  Action action = Action::run;
+  Options options;
+  std::string error;  // one line: what is wrong with which option; non-empty when unusable
+};
+
+// args are the arguments after the program name.
+ParsedOptions parse_options(std::span<const char* const> args);
+
+// The text of --help and --version.
+std::string usage_text();
+std::string version_text();
+
+}  // namespace gm::host

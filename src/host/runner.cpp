@@ -1,0 +1,185 @@
+// The host's runner: files, machine, front end, run, exit status.
+#include "host/runner.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "host/headless.h"
+#include "host/terminal.h"
+#include "machine/cmos.h"
+#include "machine/rom.h"
+#include "machine/run_end.h"
+
+namespace gm::host {
+namespace {
+
+constexpr int kTerminalDelayMs = 5;
+
+// Writes text to path ("-": out). Returns an error line, empty on success.
+std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
+                       std::FILE* out) {
+  if (path == "-") {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    return {};
+  }
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return option + " " + path + ": cannot be created";
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) return option + " " + path + ": could not be written";
+  return {};
+}
+
+void print_line(std::FILE* err, const std::string& line) {
+  std::fprintf(err, "geomatch: %s\n", line.c_str());
+}
+
+}  // namespace
+
+ConfigResult build_config(const Options& o) {
+  ConfigResult out;
+  machine::PcConfig& c = out.config;
+  if (!o.rom.empty()) {
+    auto r = machine::load_rom(o.rom);
+    if (!r.error.empty()) {
+      out.error = "--rom " + r.error;
+      return out;
+    }
+    c.system_rom = std::move(r.image);
+  } else if (!o.rom_even.empty()) {
+    auto r = machine::load_rom_pair(o.rom_even, o.rom_odd);
+    if (!r.error.empty()) {
+      out.error = "--rom-pair " + r.error;
+      return out;
+    }
+    c.system_rom = std::move(r.image);
+  }
+  for (const auto& arg : o.option_roms) {
+    auto r = machine::load_option_rom(arg.path, arg.segment);
+    if (!r.error.empty()) {
+      out.error = "--option-rom " + r.error;
+      return out;
+    }
+    c.option_roms.push_back({arg.segment, std::move(r.image)});
+  }
+  c.machine = o.machine;
+  c.video_mode = o.video_mode;
+  c.printer_path = o.printer;
+  c.delay_ms = o.delay_ms.value_or(0);
+  if (!o.cmos.empty()) {
+    auto r = machine::open_cmos_file(o.cmos);
+    if (!r.error.empty() || !r.cmos) {
+      out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
+      return out;
+    }
+    if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
+    c.cmos = std::move(r.cmos);
+  }
+  return out;
+}
+
+RunOutcome run_program(const Program& program) {
+  RunOutcome out;
+  try {
+    program();
+  } catch (const machine::RunEnd& end) {
+    switch (end.reason) {
+      case machine::EndReason::restart:
+        out.restarted = true;
+        break;
+      case machine::EndReason::terminated:
+        out.status = end.status;
+        break;
+      case machine::EndReason::keys_ran_out:
+        break;
+    }
+  } catch (const std::exception& e) {
+    out.status = 1;
+    out.error = e.what();
+  } catch (...) {
+    out.status = 1;
+    out.error = "the run failed for an unknown reason";
+  }
+  return out;
+}
+
+std::string power_on_text(const machine::PowerOnReport& r) {
+  std::string s = "The computer was restarted. Its power-on check found:\n";
+  s += r.checksum_ok ? "  CMOS checksum: valid\n" : "  CMOS checksum: INVALID\n";
+  for (int d = 0; d < 2; ++d) {
+    char line[160];
+    const auto& g = r.geometry[d];
+    if (r.drive_type[d] == 0) {
+      std::snprintf(line, sizeof line, "  Drive %d: none\n", d);
+    } else {
+      std::snprintf(line, sizeof line,
+                    "  Drive %d: type %d, %d cylinders, %d heads, %d sectors per track, "
+                    "write precomp %d, landing zone %d\n",
+                    d, r.drive_type[d], g.cyls, g.heads, g.spt, g.wpc, g.lzone);
+    }
+    s += line;
+  }
+  return s;
+}
+
+int run_host(const Options& o, const Program& program, const HostIo& io) {
+  ConfigResult cfg = build_config(o);
+  if (!cfg.error.empty()) {
+    print_line(io.err, cfg.error);
+    return 2;
+  }
+  for (const auto& w : cfg.warnings) print_line(io.err, w);
+
+  const bool headless = o.keys.has_value() || !io.terminal;
+  if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
+
+  std::unique_ptr<machine::FrontEnd> front;
+  TerminalFrontEnd* term = nullptr;
+  RunOutcome outcome;
+  std::unique_ptr<machine::EmulatedPc> pc;
+  try {
+    if (headless) {
+      front = std::make_unique<HeadlessFrontEnd>(o.keys.value_or(std::vector<uint8_t>{}));
+    } else {
+      auto t = std::make_unique<TerminalFrontEnd>();
+      term = t.get();
+      front = std::move(t);
+    }
+    pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), *front);
+    machine::install(pc.get());
+    outcome = run_program(program);
+    machine::install(nullptr);
+  } catch (const std::exception& e) {
+    machine::install(nullptr);
+    outcome.status = 1;
+    outcome.error = e.what();
+  }
+  if (term != nullptr) {
+    // The last screen stays in the terminal, as under DOS, unless the run failed.
+    term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt);
+  }
+  if (!outcome.error.empty()) print_line(io.err, outcome.error);
+  if (pc) {
+    const auto view = pc->screen();
+    std::string failed;
+    if (!o.screen.empty()) failed = write_dump("--screen", o.screen, screen_text(view), io.out);
+    if (failed.empty() && !o.screen_attrs.empty())
+      failed = write_dump("--screen-attrs", o.screen_attrs, screen_attrs(view), io.out);
+    if (!failed.empty()) {
+      print_line(io.err, failed);
+      if (outcome.status == 0) outcome.status = 1;
+    }
+    if (outcome.restarted) {
+      const auto text = power_on_text(pc->last_power_on());
+      std::fputs(text.c_str(), io.out);
+      std::fflush(io.out);
+    }
+  }
+  pc.reset();
+  front.reset();
+  return outcome.status;
+}
+
+}  // namespace gm::host

@@ -1,0 +1,49 @@
+// The host's runner: from parsed options to a finished run and its exit status.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "machine/emulated_pc.h"
+
+namespace gm::host {
+
+// The program the runner runs (the shell's main in the real executable).
+using Program = std::function<void()>;
+
+struct HostIo {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool terminal = false;  // standard input and output are both terminals
+};
+
+struct ConfigResult {
+  machine::PcConfig config;
+  std::string error;                  // one line naming the option and file; non-empty: refused
+  std::vector<std::string> warnings;  // the run goes on
+};
+// Reads the ROM images and opens the CMOS image the options name. The CMOS image is opened
+// last, so that a refused ROM leaves no new file behind.
+ConfigResult build_config(const Options& options);
+
+struct RunOutcome {
+  int status = 0;
+  bool restarted = false;
+  std::string error;  // a failure to report on standard error (status 1)
+};
+// Runs the program on the current machine and turns how it ended into an exit status: 0 for
+// a return to DOS, a restart or a key script that ran out; the status the program ended
+// itself with; 1 for anything that went wrong.
+RunOutcome run_program(const Program& program);
+
+// What the restarted machine found, as a few plain lines.
+std::string power_on_text(const machine::PowerOnReport& report);
+
+// Builds the machine, picks the front end (headless with --keys or without a terminal),
+// runs the program and writes what the options ask for at the end. Returns the exit status.
+int run_host(const Options& options, const Program& program, const HostIo& io);
+
+}  // namespace gm::host

@@ -1,0 +1,211 @@
+// The terminal front end over ncursesw. The screen is redrawn from video memory whenever the
+// program waits; waiting blocks in the terminal or sleeps, so an idle run uses no processor.
+#include "host/terminal.h"
+
+#include <curses.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include "host/headless.h"
+
+namespace gm::host {
+namespace {
+
+constexpr int kRows = 25, kCols = 80;
+constexpr int kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_active = 0;
+SCREEN* g_screen = nullptr;
+struct sigaction g_old_actions[3];
+
+// Gives the terminal back, then lets the signal do what it would have done.
+extern "C" void restore_and_reraise(int sig) {
+  if (g_active != 0) {
+    g_active = 0;
+    endwin();
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+wchar_t wide(uint8_t ch) {
+  const auto s = cp437_utf8(ch);
+  const auto lead = static_cast<uint8_t>(s[0]);
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  uint32_t cp = lead & (0x3Fu >> extra);
+  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[k]) & 0x3Fu);
+  return static_cast<wchar_t>(cp);
+}
+
+void sleep_ms(int ms) {
+  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd() {
+  std::setlocale(LC_ALL, "");
+  g_screen = newterm(nullptr, stdout, stdin);
+  if (g_screen == nullptr) throw std::runtime_error("the terminal cannot be used (check TERM)");
+  g_active = 1;
+  struct sigaction sa {};
+  sa.sa_handler = restore_and_reraise;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &g_old_actions[i]);
+
+  set_escdelay(25);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  if (has_colors()) {
+    start_color();
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      colour16_ = true;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg),
+                    static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                    static_cast<short>(kCursesColour[bg]));
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+      colour8_ = true;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          init_pair(static_cast<short>(1 + bg * 8 + fg), static_cast<short>(kCursesColour[fg]),
+                    static_cast<short>(kCursesColour[bg]));
+    }
+  }
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() { finish(std::nullopt); }
+
+void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last) {
+  if (g_active == 0) return;
+  g_active = 0;
+  endwin();
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_old_actions[i], nullptr);
+  delscreen(g_screen);
+  g_screen = nullptr;
+  if (last) {
+    const auto text = ansi_screen(*last);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void TerminalFrontEnd::draw(const machine::ScreenView& s) {
+  if (LINES < kRows || COLS < kCols) {
+    erase();
+    curs_set(0);
+    char msg[100];
+    std::snprintf(msg, sizeof msg, "GEOMATCH needs 80x25; this terminal is %dx%d.", COLS, LINES);
+    mvaddnstr(0, 0, msg, COLS);
+    mvaddnstr(1, 0, "Please make it larger.", COLS);
+    refresh();
+    return;
+  }
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const uint8_t ch = s.cells[(r * kCols + c) * 2];
+      const uint8_t a = s.cells[(r * kCols + c) * 2 + 1];
+      const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+      attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      wchar_t text[2] = {wide(ch), L'\0'};
+      if (s.mode == 7) {
+        if ((a & 0x07) == 0 && bg == 0) text[0] = L' ';      // invisible
+        if ((a & 0x07) == 0 && bg == 7) attrs |= A_REVERSE;  // reverse video
+        if ((a & 0x07) == 1) attrs |= A_UNDERLINE;
+        if (fg & 8) attrs |= A_BOLD;
+      } else if (colour16_) {
+        pair = static_cast<short>(1 + bg * 16 + fg);
+      } else if (colour8_) {
+        pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+        if (fg & 8) attrs |= A_BOLD;
+      } else {
+        if (fg & 8) attrs |= A_BOLD;
+        if (bg != 0) attrs |= A_REVERSE;
+      }
+      cchar_t cell;
+      setcchar(&cell, text, attrs, pair, nullptr);
+      mvadd_wch(r, c, &cell);
+    }
+  }
+  const bool hidden =
+      (s.cursor_start & 0x20) != 0 || s.cursor_row >= kRows || s.cursor_col >= kCols;
+  if (hidden) {
+    curs_set(0);
+  } else {
+    const int start = s.cursor_start & 0x1F, stop = s.cursor_stop & 0x1F;
+    curs_set(stop - start >= 3 ? 2 : 1);
+    move(s.cursor_row, s.cursor_col);
+  }
+  refresh();
+}
+
+std::optional<uint8_t> TerminalFrontEnd::read_key(const machine::ScreenView& screen) {
+  if (!pending_.empty()) {
+    const uint8_t b = pending_.front();
+    pending_.pop_front();
+    return b;
+  }
+  draw(screen);
+  int failures = 0;
+  for (;;) {
+    wint_t wc = 0;
+    const int rc = wget_wch(stdscr, &wc);
+    if (rc == ERR) {
+      // Blocking reads fail only when the terminal has gone away; do not spin on that.
+      if (++failures > 100) throw std::runtime_error("the terminal gives no more keys");
+      sleep_ms(20);
+      continue;
+    }
+    failures = 0;
+    if (rc == KEY_CODE_YES && wc == KEY_RESIZE) {
+      draw(screen);
+      continue;
+    }
+    pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
+    if (pending_.empty()) continue;
+    const uint8_t b = pending_.front();
+    pending_.pop_front();
+    return b;
+  }
+}
+
+bool TerminalFrontEnd::key_waiting() {
+  if (!pending_.empty()) return true;
+  nodelay(stdscr, TRUE);
+  wint_t wc = 0;
+  const int rc = wget_wch(stdscr, &wc);
+  nodelay(stdscr, FALSE);
+  if (rc == ERR || (rc == KEY_CODE_YES && wc == KEY_RESIZE)) return false;
+  pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
+  return !pending_.empty();
+}
+
+void TerminalFrontEnd::pause(const machine::ScreenView& screen, int ms) {
+  draw(screen);
+  if (ms > 0) sleep_ms(ms);
+}
+
+void TerminalFrontEnd::speaker(int frequency_hz) {
+  if (frequency_hz <= 0) return;
+  // One bell for a whole tune: a ring at most every two seconds.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_beep_ < std::chrono::seconds(2)) return;
+  last_beep_ = now;
+  beep();
+}
+
+}  // namespace gm::host

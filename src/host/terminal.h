@@ -1,0 +1,46 @@
+// The terminal front end: the emulated text screen on the user's terminal (ncursesw), keys
+// from the keyboard as DOS key bytes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "machine/frontend.h"
+
+namespace gm::host {
+
+class TerminalFrontEnd final : public machine::FrontEnd {
+ public:
+  // Takes over the terminal; throws std::runtime_error when it cannot.
+  TerminalFrontEnd();
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  std::optional<uint8_t> read_key(const machine::ScreenView& screen) override;
+  bool key_waiting() override;
+  void pause(const machine::ScreenView& screen, int ms) override;
+  void speaker(int frequency_hz) override;
+
+  // Gives the terminal back; with a last screen, leaves it visible there. Idempotent.
+  void finish(const std::optional<machine::ScreenView>& last);
+
+ private:
+  void draw(const machine::ScreenView& screen);
+  std::deque<uint8_t> pending_;  // the scan code of an extended key, after its 0
+  bool colour16_ = false;
+  bool colour8_ = false;
+  std::chrono::steady_clock::time_point last_beep_{};
+};
+
+// The rows of a screen as text with ANSI colour sequences, for the terminal after the run.
+std::string ansi_screen(const machine::ScreenView& screen);
+
+// The DOS key bytes of one ncurses key (wget_wch result: is_key set for KEY_* codes); empty
+// for keys the PC keyboard has no byte for.
+std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code);
+
+}  // namespace gm::host

@@ -1,0 +1,103 @@
+// Pieces of the terminal front end that need no terminal: key translation and the ANSI text
+// of a screen.
+#include <curses.h>
+
+#include <cstdio>
+
+#include "host/headless.h"
+#include "host/terminal.h"
+
+namespace gm::host {
+namespace {
+
+// PC colour number (blue = 1, red = 4) to the ANSI / curses number (red = 1, blue = 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::deque<uint8_t> extended(uint8_t scan) { return {0, scan}; }
+
+}  // namespace
+
+std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code) {
+  if (is_key) {
+    if (code >= static_cast<unsigned>(KEY_F(1)) && code <= static_cast<unsigned>(KEY_F(10)))
+      return extended(static_cast<uint8_t>(0x3B + (code - KEY_F(1))));
+    switch (code) {
+      case KEY_UP:
+        return extended(0x48);
+      case KEY_DOWN:
+        return extended(0x50);
+      case KEY_LEFT:
+        return extended(0x4B);
+      case KEY_RIGHT:
+        return extended(0x4D);
+      case KEY_PPAGE:
+        return extended(0x49);
+      case KEY_NPAGE:
+        return extended(0x51);
+      case KEY_HOME:
+        return extended(0x47);
+      case KEY_END:
+        return extended(0x4F);
+      case KEY_IC:
+        return extended(0x52);
+      case KEY_DC:
+        return extended(0x53);
+      case KEY_BTAB:
+        return extended(0x0F);
+      case KEY_BACKSPACE:
+        return {0x08};
+      case KEY_ENTER:
+        return {0x0D};
+      default:
+        return {};
+    }
+  }
+  if (code == '\n' || code == '\r') return {0x0D};
+  if (code == 0x7F) return {0x08};
+  if (code == 0) return {};  // a lone 0 would read as the start of an extended key
+  if (code < 0x80) return {static_cast<uint8_t>(code)};
+  // A typed non-ASCII character: its code page 437 byte, if it has one.
+  for (int b = 0x80; b < 0x100; ++b) {
+    const auto s = cp437_utf8(static_cast<uint8_t>(b));
+    char32_t cp = 0;
+    const auto lead = static_cast<uint8_t>(s[0]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[k]) & 0x3F);
+    if (cp == code) return {static_cast<uint8_t>(b)};
+  }
+  return {};
+}
+
+std::string ansi_screen(const machine::ScreenView& screen) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    int last = -1;
+    for (int c = 0; c < 80; ++c) {
+      const uint8_t ch = screen.cells[(r * 80 + c) * 2];
+      const uint8_t a = screen.cells[(r * 80 + c) * 2 + 1];
+      const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+      const bool blink = (a & 0x80) != 0;
+      bool invisible = false;
+      char sgr[40];
+      if (screen.mode == 7) {
+        const bool reverse = (a & 0x07) == 0 && bg == 7;
+        invisible = (a & 0x07) == 0 && bg == 0;
+        std::snprintf(sgr, sizeof sgr, "\x1b[0%s%s%s%sm", (fg & 8) ? ";1" : "",
+                      (a & 0x07) == 1 ? ";4" : "", reverse ? ";7" : "", blink ? ";5" : "");
+      } else {
+        const int f = fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8];
+        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", f, 40 + kAnsiColour[bg],
+                      blink ? ";5" : "");
+      }
+      const int key = (screen.mode == 7 && invisible) ? 0x100 : a;
+      if (key != last) out += sgr;
+      last = key;
+      out += invisible ? std::string_view(" ") : cp437_utf8(ch);
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace gm::host
