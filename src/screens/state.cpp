@@ -1,3 +1,4 @@
+#include "screens/browser.h"
 #include "screens/menus.h"
 #include "screens/output.h"
 #include "screens/screens.h"
@@ -9,6 +10,7 @@ void reset_state() {
   reset_output_state();    // printer, file, out, fname
   reset_menu_windows();    // main menu and help windows
   reset_output_windows();  // output sub-menu and file-name windows
+  reset_browser_state();   // browser page, highlight and window records
 }
 
 }  // namespace gm::screens

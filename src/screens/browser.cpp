@@ -1,0 +1,347 @@
+// The model browser: the catalogue as a scrolling list, with the highlighted model's interface,
+// features, geometries and best BIOS type, and the keys to show its note or install its type.
+#include "screens/browser.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "biostable/biostable.h"
+#include "catalogue/catalogue.h"
+#include "screens/screens.h"
+#include "shell/services.h"
+#include "system/system.h"
+
+namespace gm::screens {
+
+namespace cat = catalogue;
+using winlib::window_rec;
+
+namespace {
+// The records as at load; the library keeps its stack links and saved screen in them.
+constexpr window_rec get_model_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 1, 13, 54, 17};
+constexpr window_rec mono_get_model_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 1, 13, 54, 17};
+constexpr window_rec params_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 0, 19, 79, 24};
+constexpr window_rec mono_params_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 0, 19, 79, 24};
+constexpr window_rec models_init = {GM_DOUBLE_FRAME, 0x1F, 0x17, 56, 1, 79, 18};
+constexpr window_rec mono_models_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 56, 1, 79, 18};
+}  // namespace
+
+window_rec get_model_structure = get_model_init;
+window_rec mono_get_model_structure = mono_get_model_init;
+window_rec params_structure = params_init;
+window_rec mono_params_structure = mono_params_init;
+window_rec models_mnuwnd = models_init;
+window_rec mono_models_mnuwnd = mono_models_init;
+
+window_rec* get_model = &get_model_structure;
+window_rec* mono_get_model = &mono_get_model_structure;
+window_rec* params = &params_structure;
+window_rec* mono_params = &mono_params_structure;
+window_rec* models = &models_mnuwnd;
+window_rec* mono_models = &mono_models_mnuwnd;
+
+int16_t model_start = 0, model_y = 0, dtptroffset = 0;
+
+namespace {
+
+constexpr int page_rows = 16;
+constexpr int list_row0 = 2;    // screen row of the list's first line
+constexpr int hilite_col = 58;  // the highlight leaves out the line's leading blank
+constexpr int hilite_len = 20;
+
+int text_att() { return shell::mono == 1 ? 0x0F : 0x1F; }
+int list_att() { return shell::mono == 1 ? 0x07 : 0x17; }
+window_rec* model_box() { return shell::mono == 1 ? mono_get_model : get_model; }
+window_rec* param_box() { return shell::mono == 1 ? mono_params : params; }
+window_rec* list_box() { return shell::mono == 1 ? mono_models : models; }
+
+void highlight(int row, int attr) {
+  winlib::change_att(hilite_col, list_row0 + row, hilite_len, attr);
+}
+
+// tstmodel: eight blanks, then the model code, or the Brenmoor number for a "----" row.
+void fill_tstmodel(const cat::drive_rec& r) {
+  const char* src = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
+  std::memset(cat::tstmodel, ' ', 8);
+  cat::tstmodel[8] = '\0';
+  const std::size_t n = strnlen(src, sizeof cat::tstmodel - 1);
+  std::memcpy(cat::tstmodel, src, n);
+  cat::tstmodel[n] = '\0';
+}
+
+void show_interface(const cat::drive_rec& r) {
+  using namespace catalogue;
+  const int a = text_att();
+  winlib::cursor(14, 15);
+  if (ide == 1 && embxt != 1) {
+    winlib::aprintf(a, "QX%-7.7s       AT-BUS     ", r.model);
+  } else if (esdi == 1) {
+    winlib::aprintf(a, "QX%-7.7s        ESDI      ", r.model);
+  } else if (scsi == 1 && scsi_2 != 1) {
+    winlib::aprintf(a, "QX%-7.7s        SCSI      ", r.model);
+  } else if (scsi == 1 && scsi_2 == 1) {
+    winlib::aprintf(a, "QX%-7.7s       SCSI-2      ", r.model);
+  } else if (mfm == 1) {
+    winlib::aprintf(a, "QX%-7.7s        MFM       ", r.model);
+  } else if (rll == 1) {
+    winlib::aprintf(a, "QX%-7.7s        RLL       ", r.model);
+  } else if (embxt == 1 && ide != 1) {
+    winlib::aprintf(a, "QX%-7.7s       XT-BUS     ", r.model);
+  } else if (embxt == 1 && ide == 1) {
+    winlib::aprintf(a, "QX%-7.7s  AT-BUS or XT-BUS", r.model);
+  }
+}
+
+void show_features() {
+  using namespace catalogue;
+  const int a = text_att();
+  winlib::cursor(24, 16);
+  if (wpcreq == 1) {
+    winlib::aprintf(a, "   WPC Required  ");
+  } else if (novell_cert == 1) {
+    winlib::aprintf(a, " Novell Certified");
+  } else if (netware_rdy == 1) {
+    winlib::aprintf(a, "  Netware Ready  ");
+  } else if (mac == 1) {
+    winlib::aprintf(a, "  Mac Compatible ");
+  } else if (sync == 1) {
+    winlib::aprintf(a, "  Sync. Spindle  ");
+  } else {
+    winlib::aprintf(a, "                 ");
+  }
+
+  winlib::cursor(44, 15);
+  if (s2_12 == 1) {
+    winlib::aprintf(a, "2 1/2 in.");
+  } else if (s3_12 == 1) {
+    winlib::aprintf(a, "3 1/2 in.");
+  } else if (s5_14 == 1) {
+    winlib::aprintf(a, "5 1/4 in.");
+  } else {
+    winlib::aprintf(a, "         ");
+  }
+
+  winlib::cursor(43, 16);
+  if (s1_height == 1) {
+    winlib::aprintf(a, "1in. height");
+  } else if (half_height == 1) {
+    winlib::aprintf(a, "half height");
+  } else if (full_height == 1) {
+    winlib::aprintf(a, "full height");
+  } else {
+    winlib::aprintf(a, "           ");
+  }
+}
+
+void show_geometry(const cat::drive_rec& r) {
+  const int a = text_att();
+  winlib::cursor(14, 16);
+  winlib::aprintf(a, "%-10.10s\n", r.oldmodel);
+
+  cat::calc_params();
+  winlib::cursor(15, 21);
+  winlib::aprintf(a, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f ", r.cyls, r.heads,
+                  r.wpc, r.lzone, r.spt, static_cast<double>(cat::meg),
+                  static_cast<double>(cat::lbas));
+  winlib::cursor(15, 22);
+  if (cat::ide == 1) {
+    winlib::aprintf(a, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f ", r.ccyls, r.cheads,
+                    r.cwpc, r.clzone, r.cspt, static_cast<double>(cat::cmeg),
+                    static_cast<double>(cat::clbas));
+  } else {
+    winlib::aprintf(a, "%59s", "");
+  }
+}
+
+void show_best_type() {
+  const int a = text_att();
+  winlib::cursor(12, 23);
+  if (cat::scsi == 1 || (cat::embxt == 1 && cat::ide != 1)) {
+    if (cat::scsi == 1) {
+      winlib::aprintf(a, "           SET TO TYPE 0 OR NOT INSTALLED!                   ");
+    } else {
+      winlib::aprintf(a, "%61s", "");
+    }
+    biostable::found_type = 0;
+  } else {
+    cat::drive_lbas();
+    biostable::findbesttype();
+  }
+}
+
+// Whether the decode flags name an interface that has an installation note.
+bool has_note() {
+  using namespace catalogue;
+  return scsi == 1 || ide == 1 || embxt == 1 || rll == 1 || mfm == 1 || esdi == 1;
+}
+
+void open_browser() {
+  winlib::cls();
+  showlogo();
+
+  winlib::open_window(model_box());
+  winlib::cursor_window(0, 0);
+  winlib::wprintf("Please Select Drive       Interface     Form Factor\n");
+  winlib::wprintf(" Quorvex  #\n");
+  winlib::wprintf(" Brenmoor #");
+
+  winlib::open_window(param_box());
+  winlib::cursor(6, 24);
+  winlib::aprintf(shell::mono == 1 ? 0x7F : 0x74,
+                  " ESC-exit    %c   %c    PGUP    PGDN    HOME    END   ", 0x18, 0x19);
+  winlib::aprintf(0x70, "<ret> for Info ");
+
+  model_start = 0;
+  model_y = 0;
+  dtptroffset = 0;
+  cat::dtptr = &cat::drivetype[0];
+
+  window_rec* p = param_box();
+  winlib::cursor_window(0, 0);
+  winlib::fprint_window(
+      p, " PARAMETERS   Cyls  Heads   Precomp   LZ     Sectors   Meg     Total Sectors\n");
+  winlib::fprint_window(p, " PHYSICAL\n");
+  winlib::fprint_window(p, " CUSTOM/USER\n");
+  winlib::fprint_window(p, " BEST TYPE = ");
+
+  winlib::open_window(list_box());
+  winlib::cursor(63, 1);
+  winlib::aprintf(text_att(), " DRIVES ");
+  show_models();
+  highlight(0, text_att());
+
+  cat::calc_params();
+}
+
+void close_browser() {
+  winlib::close_window(param_box());
+  winlib::close_window(list_box());
+  winlib::close_window(model_box());
+  display_quorvexs();
+}
+
+}  // namespace
+
+void show_models() {
+  winlib::cursor_window(0, 0);
+  for (int i = 0; i < page_rows; ++i) {
+    const cat::drive_rec& r = cat::drivetype[model_start + i];
+    if (r.model[0] != '\0') {
+      winlib::wprintf(" QX%-7.7s", r.model);
+      winlib::wprintf(" %-10.10s", r.oldmodel);
+    }
+    if (i < page_rows - 1) winlib::wprintf("\n");
+  }
+}
+
+int scrollem(int key_code) {
+  namespace k = winlib::keys;
+  const int n = cat::numdrives;
+  int s = model_start;
+  int r = model_y;
+  switch (key_code) {
+    case k::up:
+      if (r > 0) {
+        highlight(r, list_att());
+        --r;
+      } else if (s > 0) {
+        --s;
+      }
+      break;
+    case k::down:
+      if (r < page_rows - 1) {
+        highlight(r, list_att());
+        ++r;
+      } else if (s + page_rows < n) {
+        ++s;
+      }
+      break;
+    case k::pgup:
+      s = s >= page_rows ? s - page_rows : 0;
+      break;
+    case k::pgdn:
+      s = s + page_rows <= n - page_rows ? s + page_rows : n - page_rows;
+      break;
+    case k::home:
+      s = 0;
+      break;
+    case k::end:
+      s = n - page_rows;
+      break;
+    default:
+      return key_code;
+  }
+  // Up and Down redraw only when the page moved; the other four always redraw.
+  const bool redraw = s != model_start || (key_code != k::up && key_code != k::down);
+  model_start = static_cast<int16_t>(s);
+  model_y = static_cast<int16_t>(r);
+  if (redraw) show_models();
+  dtptroffset = static_cast<int16_t>(s + r);
+  cat::dtptr = &cat::drivetype[dtptroffset];
+  highlight(r, text_att());
+  cat::calc_params();
+  return key_code;
+}
+
+void getmodel() {
+  namespace k = winlib::keys;
+  open_browser();
+  int key_code = 0;
+  do {
+    const cat::drive_rec& r = *cat::dtptr;
+    fill_tstmodel(r);
+    shell::clear_vars();
+    cat::what_interface(cat::tstmodel);
+    show_interface(r);
+    show_features();
+    show_geometry(r);
+    show_best_type();
+
+    key_code = winlib::key();
+    switch (key_code) {
+      case k::up:
+      case k::down:
+      case k::pgup:
+      case k::pgdn:
+      case k::home:
+      case k::end:
+        scrollem(key_code);
+        break;
+      case '0':
+        system::set_drivec_type();
+        break;
+      case '1':
+        system::set_drived_type();
+        break;
+      case k::enter:
+        // Without a note for the interface, Enter leaves like Esc.
+        if (has_note()) {
+          show_interface_note();
+          winlib::activate(list_box());
+          key_code = ' ';
+        }
+        break;
+      default:
+        break;
+    }
+  } while (key_code != k::esc && key_code != k::enter);
+  close_browser();
+}
+
+void reset_browser_state() {
+  model_start = model_y = dtptroffset = 0;
+  get_model_structure = get_model_init;
+  mono_get_model_structure = mono_get_model_init;
+  params_structure = params_init;
+  mono_params_structure = mono_params_init;
+  models_mnuwnd = models_init;
+  mono_models_mnuwnd = mono_models_init;
+  get_model = &get_model_structure;
+  mono_get_model = &mono_get_model_structure;
+  params = &params_structure;
+  mono_params = &mono_params_structure;
+  models = &models_mnuwnd;
+  mono_models = &mono_models_mnuwnd;
+}
+
+}  // namespace gm::screens
