@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gm::machine {
 
@@ -19,8 +20,13 @@ class Cmos {
   virtual bool write(std::size_t reg, uint8_t value) = 0;
 };
 
-// A valid AT setup: century 19h, drive 0 type 2, drive 1 none, right checksum; 64 bytes.
+// The 64 bytes of a valid AT setup: century 19h, drive 0 type 2, drive 1 none, one 1.2 MB
+// floppy, colour display, 640 KiB base memory, right checksum over 10h-2Dh in 2Eh/2Fh.
+std::vector<uint8_t> default_cmos_contents();
+
+// CMOS in memory only, starting from the default contents (or from bytes, at least 64).
 std::unique_ptr<Cmos> make_memory_cmos();
+std::unique_ptr<Cmos> make_memory_cmos(std::vector<uint8_t> bytes);
 
 struct CmosOpenResult {
   std::unique_ptr<Cmos> cmos;  // null when refused

@@ -1,7 +1,7 @@
-#include "machine/machine.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "machine/machine.h"
 
 namespace gm::machine {
 namespace {

@@ -1,0 +1,149 @@
+// DOS devices and files: the printer stream, text files in the program's folder, the error
+// report, and the (absent) command processor.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "machine/emulated_pc.h"
+#include "machine/pc_state.h"
+
+namespace gm::machine {
+namespace {
+
+// Text mode: a line feed goes out as carriage return and line feed.
+std::string to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char ch : text) {
+    if (ch == '\n') out.push_back('\r');
+    out.push_back(ch);
+  }
+  return out;
+}
+
+bool write_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EmulatedPc::printer_write(std::string_view text) {
+  State& s = *s_;
+  if (s.printer_fd < 0) {
+    s.printer_fd =
+        ::open(s.config.printer_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (s.printer_fd < 0) {
+      s.last_errno = errno;
+      return false;
+    }
+  }
+  if (!write_all(s.printer_fd, to_crlf(text))) {
+    s.last_errno = errno;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The name as the program typed it, without trailing blanks, in the files folder; empty when
+// it cannot name a file.
+std::string file_path(const PcConfig& config, std::string_view name) {
+  std::size_t end = name.find_last_not_of(' ');
+  name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  return (std::filesystem::path(config.files_dir) / std::string(name)).string();
+}
+
+}  // namespace
+
+bool EmulatedPc::file_exists(std::string_view name) {
+  std::string path = file_path(s_->config, name);
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+int EmulatedPc::file_create(std::string_view name) {
+  State& s = *s_;
+  std::string path = file_path(s.config, name);
+  if (path.empty()) {
+    s.last_errno = ENOENT;
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    s.last_errno = errno;
+    return -1;
+  }
+  for (std::size_t i = 0; i < s.files.size(); ++i) {
+    if (s.files[i].fd < 0) {
+      s.files[i] = OpenFile{fd, false};
+      return static_cast<int>(i);
+    }
+  }
+  s.files.push_back(OpenFile{fd, false});
+  return static_cast<int>(s.files.size() - 1);
+}
+
+bool EmulatedPc::file_write(int handle, std::string_view text) {
+  State& s = *s_;
+  if (handle < 0 || static_cast<std::size_t>(handle) >= s.files.size() || s.files[handle].fd < 0) {
+    s.last_errno = EBADF;
+    return false;
+  }
+  OpenFile& f = s.files[handle];
+  if (!write_all(f.fd, to_crlf(text))) {
+    s.last_errno = errno;
+    f.failed = true;
+    return false;
+  }
+  return true;
+}
+
+// Fails when closing fails or when any write to the file failed, so that a caller who only
+// checks the close still learns that the file is incomplete.
+bool EmulatedPc::file_close(int handle) {
+  State& s = *s_;
+  if (handle < 0 || static_cast<std::size_t>(handle) >= s.files.size() || s.files[handle].fd < 0) {
+    s.last_errno = EBADF;
+    return false;
+  }
+  OpenFile f = s.files[handle];
+  s.files[handle] = OpenFile{};
+  if (::close(f.fd) != 0) {
+    s.last_errno = errno;
+    return false;
+  }
+  return !f.failed;
+}
+
+void EmulatedPc::report_error(std::string_view name) {
+  std::string line(name);
+  line += ": ";
+  line += std::strerror(s_->last_errno);
+  line += "\n";
+  err_write(line);
+}
+
+// There is no command processor on this machine; nothing is run.
+int EmulatedPc::run_command(std::string_view command) {
+  (void)command;
+  s_->last_errno = ENOENT;
+  return -1;
+}
+
+}  // namespace gm::machine

@@ -1,0 +1,78 @@
+// The inside of EmulatedPc, shared by the files that implement its services.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "machine/emulated_pc.h"
+
+namespace gm::machine {
+
+// Physical addresses the emulated BIOS uses.
+inline constexpr uint32_t kMemorySize = 0x100000;
+inline constexpr uint32_t kRomAreaStart = 0xC0000;  // adapter and system ROMs; never written
+inline constexpr uint32_t kColourText = 0xB8000;
+inline constexpr uint32_t kMonoText = 0xB0000;
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+// The BIOS's own RAM at the top of conventional memory (where an AT BIOS keeps its extended
+// data area): a zeroed parameter block for drives without a table entry, and the
+// configuration table answered for --machine.
+inline constexpr FarPtr kNoDriveBlock{0x9FC0, 0x0000};
+inline constexpr FarPtr kMachineTable{0x9FC0, 0x0010};
+
+struct OpenFile {
+  int fd = -1;
+  bool failed = false;  // a write failed; close reports it too
+};
+
+struct EmulatedPc::State {
+  State(PcConfig c, FrontEnd& f) : config(std::move(c)), front(f) {}
+
+  PcConfig config;
+  FrontEnd& front;
+  std::vector<uint8_t> mem = std::vector<uint8_t>(kMemorySize, 0);
+  std::unique_ptr<Cmos> cmos;
+  uint8_t cmos_index = 0;
+  bool nmi_masked = false;
+  bool interrupts = true;
+
+  // Video BIOS, page 0.
+  uint8_t mode = 3;
+  uint8_t cur_row = 0;
+  uint8_t cur_col = 0;
+  uint8_t cur_start = 6;
+  uint8_t cur_stop = 7;
+  uint8_t con_attr = 0x07;
+  uint8_t status = 0;  // 3DAh: bit 0 toggles on every read
+
+  // Timer channel 2 and the speaker gate.
+  uint8_t port61 = 0;
+  uint8_t latch_low = 0;
+  bool latch_high_next = false;
+  uint32_t divisor = 65536;
+  int sounding_hz = 0;
+  std::vector<Tone> tones;
+
+  // DOS devices and files.
+  int printer_fd = -1;
+  std::vector<OpenFile> files;
+  int last_errno = 0;
+
+  PowerOnReport report;
+  int restarts = 0;
+
+  [[nodiscard]] uint32_t video_base() const { return mode == 7 ? kMonoText : kColourText; }
+  uint8_t& cell(int row, int col, int plane) {
+    return mem[video_base() + static_cast<uint32_t>((row * kCols + col) * 2 + plane)];
+  }
+  void update_speaker();
+  // Scrolls the rectangle up (down = false) or down by lines; 0 lines blanks it.
+  void scroll(bool down, int lines, uint8_t attr, int top, int left, int bottom, int right);
+  // A line feed at the cursor: next row, or scroll the screen up at the bottom.
+  void line_feed(uint8_t fill_attr);
+  void teletype(char ch);
+};
+
+}  // namespace gm::machine

@@ -1,0 +1,134 @@
+// The BIOS power-on check of CMOS and the fixed-disk parameter vectors, and the answers of
+// the system-configuration service chosen with --machine.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "machine/emulated_pc.h"
+#include "machine/pc_state.h"
+
+namespace gm::machine {
+namespace {
+
+constexpr uint16_t kBiosSeg = 0xF000;
+constexpr int kMaxType = 255;  // an extended type register holds one byte
+
+struct KindInfo {
+  const char* name;
+  MachineKind kind;
+  uint8_t model;
+  uint8_t submodel;
+};
+
+constexpr KindInfo kKinds[] = {
+    {"pc", MachineKind::pc, 0xFF, 0x00},
+    {"xt", MachineKind::xt, 0xFE, 0x00},
+    {"pcjr", MachineKind::pcjr, 0xFD, 0x00},
+    {"at", MachineKind::at, 0xFC, 0x01},
+    {"xt286", MachineKind::xt286, 0xFC, 0x02},
+    {"ps2-30", MachineKind::ps2_30, 0xFA, 0x00},
+    {"ps2-50", MachineKind::ps2_50, 0xFC, 0x04},
+    {"ps2-60", MachineKind::ps2_60, 0xFC, 0x05},
+    {"ps2-80", MachineKind::ps2_80, 0xF8, 0x00},
+    {"convertible", MachineKind::convertible, 0xF9, 0x00},
+};
+
+// The BIOS knows where its own table is; an emulated BIOS over a foreign image finds it the
+// way the image's own code would have: type 1 is the first 306/4/17 entry of F000, or, in a
+// BIOS whose type 1 differs, the entry before the first 615/4/17 (standard type 2).
+std::optional<uint16_t> find_type1(const EmulatedPc& pc) {
+  auto match = [&](uint16_t off, uint16_t cyls) {
+    return pc.peekw(kBiosSeg, off) == cyls &&
+           pc.peekb(kBiosSeg, static_cast<uint16_t>(off + 2)) == 4 &&
+           pc.peekb(kBiosSeg, static_cast<uint16_t>(off + 14)) == 17;
+  };
+  for (uint32_t off = 0; off <= 0xFFF0; ++off)
+    if (match(static_cast<uint16_t>(off), 306)) return static_cast<uint16_t>(off);
+  for (uint32_t off = 16; off <= 0xFFF0; ++off)
+    if (match(static_cast<uint16_t>(off), 615)) return static_cast<uint16_t>(off - 16);
+  return std::nullopt;
+}
+
+// Where the table stops: the first entry that cannot be a drive type (a control byte above
+// 20h, or no cylinders but other fields set). An all-zero entry (a reserved type) does not end
+// it. Returns how many types lie before that entry.
+int count_types(const EmulatedPc& pc, uint16_t type1) {
+  int n = 0;
+  for (uint32_t off = type1; off <= 0xFFF0 && n < kMaxType; off += 16) {
+    auto o = static_cast<uint16_t>(off);
+    auto at = [&](int i) { return static_cast<uint16_t>(o + i); };
+    auto cyls = static_cast<int16_t>(pc.peekw(kBiosSeg, o));
+    uint8_t heads = pc.peekb(kBiosSeg, at(2));
+    uint8_t control = pc.peekb(kBiosSeg, at(8));
+    auto lzone = static_cast<int16_t>(pc.peekw(kBiosSeg, at(12)));
+    uint8_t spt = pc.peekb(kBiosSeg, at(14));
+    if (control > 0x20) break;
+    if (cyls == 0 && (heads > 0 || spt > 0 || lzone > 0)) break;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::optional<MachineKind> parse_machine_kind(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  for (const KindInfo& k : kKinds)
+    if (lower == k.name) return k.kind;
+  return std::nullopt;
+}
+
+PowerOnReport EmulatedPc::power_on() {
+  State& s = *s_;
+  PowerOnReport r;
+
+  uint16_t sum = 0;
+  for (uint8_t reg = 0x10; reg <= 0x2D; ++reg) sum = static_cast<uint16_t>(sum + s.cmos->read(reg));
+  uint16_t stored = static_cast<uint16_t>((s.cmos->read(0x2E) << 8) | s.cmos->read(0x2F));
+  r.checksum_ok = sum == stored;
+
+  uint8_t types = s.cmos->read(0x12);
+  r.drive_type[0] = types >> 4;
+  r.drive_type[1] = types & 0x0F;
+  if (r.drive_type[0] == 15) r.drive_type[0] = s.cmos->read(0x19);
+  if (r.drive_type[1] == 15) r.drive_type[1] = s.cmos->read(0x1A);
+
+  // A drive without a table entry gets a parameter block of zeros, so that whoever reads the
+  // vector sees "no geometry" rather than whatever lies at 0000:0000.
+  for (uint16_t i = 0; i < 16; ++i)
+    pokeb(kNoDriveBlock.seg, static_cast<uint16_t>(kNoDriveBlock.off + i), 0);
+
+  std::optional<uint16_t> type1 = find_type1(*this);
+  int ntypes = type1 ? count_types(*this, *type1) : 0;
+  const uint8_t vectors[2] = {0x41, 0x46};
+  for (int d = 0; d < 2; ++d) {
+    int t = r.drive_type[d];
+    FarPtr block = kNoDriveBlock;
+    if (type1 && t >= 1 && t <= ntypes)
+      block = FarPtr{kBiosSeg, static_cast<uint16_t>(*type1 + 16 * (t - 1))};
+    set_vector(vectors[d], block);
+    auto at = [&](int i) { return static_cast<uint16_t>(block.off + i); };
+    PowerOnReport::Geometry& g = r.geometry[d];
+    g.cyls = peekw(block.seg, block.off);
+    g.heads = peekb(block.seg, at(2));
+    g.wpc = static_cast<int16_t>(peekw(block.seg, at(5)));
+    g.lzone = static_cast<int16_t>(peekw(block.seg, at(12)));
+    g.spt = peekb(block.seg, at(14));
+  }
+
+  if (s.config.machine) {
+    const KindInfo* k = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindInfo& ki) {
+      return ki.kind == *s.config.machine;
+    });
+    const uint8_t table[10] = {0x08, 0x00, k->model, k->submodel, 0x00, 0x70, 0, 0, 0, 0};
+    for (uint16_t i = 0; i < 10; ++i)
+      pokeb(kMachineTable.seg, static_cast<uint16_t>(kMachineTable.off + i), table[i]);
+  }
+
+  s.report = r;
+  return r;
+}
+
+}  // namespace gm::machine

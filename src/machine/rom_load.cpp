@@ -1,0 +1,110 @@
+// ROM images read from files: checked, then shaped the way the machine maps them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "machine/rom.h"
+
+namespace gm::machine {
+namespace {
+
+constexpr std::size_t kMaxImage = 1024 * 1024;
+constexpr std::size_t kMaxSystemRom = 128 * 1024;
+
+std::string why(const std::string& path, const std::string& reason) { return path + ": " + reason; }
+
+// Reads a whole image; refuses a missing, unreadable, empty or oversized file.
+RomLoadResult read_image(const std::string& path) {
+  RomLoadResult r;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.error = why(path, std::strerror(errno));
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = why(path, std::strerror(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    r.error = why(path, "not a regular file");
+  } else if (st.st_size == 0) {
+    r.error = why(path, "empty file");
+  } else if (static_cast<std::size_t>(st.st_size) > kMaxImage) {
+    r.error = why(path, "too large for a ROM image (" + std::to_string(st.st_size) +
+                            " bytes, at most 1 MiB)");
+  } else {
+    r.image.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < r.image.size()) {
+      ssize_t n = ::read(fd, r.image.data() + done, r.image.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        r.error = why(path, n < 0 ? std::strerror(errno) : "file shrank while being read");
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  if (!r.error.empty()) r.image.clear();
+  return r;
+}
+
+void keep_last_system_rom(std::vector<uint8_t>& image) {
+  if (image.size() > kMaxSystemRom)
+    image.erase(image.begin(), image.end() - static_cast<std::ptrdiff_t>(kMaxSystemRom));
+}
+
+}  // namespace
+
+RomLoadResult load_rom(const std::string& path) {
+  RomLoadResult r = read_image(path);
+  keep_last_system_rom(r.image);
+  return r;
+}
+
+RomLoadResult load_rom_pair(const std::string& even, const std::string& odd) {
+  RomLoadResult e = read_image(even);
+  if (!e.error.empty()) return e;
+  RomLoadResult o = read_image(odd);
+  if (!o.error.empty()) return o;
+  RomLoadResult r;
+  if (e.image.size() != o.image.size()) {
+    r.error = even + " and " + odd + ": the two halves differ in size (" +
+              std::to_string(e.image.size()) + " and " + std::to_string(o.image.size()) + " bytes)";
+    return r;
+  }
+  r.image.resize(e.image.size() * 2);
+  for (std::size_t i = 0; i < e.image.size(); ++i) {
+    r.image[2 * i] = e.image[i];
+    r.image[2 * i + 1] = o.image[i];
+  }
+  keep_last_system_rom(r.image);
+  return r;
+}
+
+RomLoadResult load_option_rom(const std::string& path, uint16_t seg) {
+  RomLoadResult r;
+  if (seg < 0xC000 || seg > 0xEFFF) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "segment %04X is outside C000-EFFF", unsigned{seg});
+    r.error = why(path, buf);
+    return r;
+  }
+  r = read_image(path);
+  if (!r.error.empty()) return r;
+  std::size_t base = std::size_t{seg} << 4;
+  if (base + r.image.size() > kMaxImage) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%zu bytes at segment %04X do not fit below 1 MiB",
+                  r.image.size(), unsigned{seg});
+    r.image.clear();
+    r.error = why(path, buf);
+  }
+  return r;
+}
+
+}  // namespace gm::machine
