@@ -1,0 +1,129 @@
+// The command line: what each option sets, and the one-line reasons for unusable ones.
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gm::host {
+namespace {
+
+ParsedOptions parse(const std::vector<const char*>& args) { return parse_options(args); }
+
+std::string joined(const std::vector<const char*>& args) {
+  std::string s;
+  for (const char* a : args) s += std::string(a) + " ";
+  return s;
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+  const auto p = parse({});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.action, Action::run);
+  EXPECT_EQ(p.options.video_mode, 3);
+  EXPECT_EQ(p.options.printer, "geomatch.prn");
+  EXPECT_FALSE(p.options.keys.has_value());
+  EXPECT_FALSE(p.options.delay_ms.has_value());
+  EXPECT_FALSE(p.options.machine.has_value());
+  EXPECT_TRUE(p.options.rom.empty() && p.options.rom_even.empty() && p.options.cmos.empty());
+}
+
+TEST(Options, EveryOptionSetsItsField) {
+  const auto p = parse({"--rom-pair",
+                        "even.bin",
+                        "odd.bin",
+                        "--option-rom",
+                        "vga.bin@c000",
+                        "--option-rom",
+                        "a@b.rom@E800",
+                        "--cmos",
+                        "at.cmos",
+                        "--machine",
+                        "ps2-50",
+                        "--video",
+                        "7",
+                        "--printer",
+                        "out.prn",
+                        "--delay-ms",
+                        "0",
+                        "--keys",
+                        "c<Esc>",
+                        "--screen",
+                        "-",
+                        "--screen-attrs",
+                        "attrs.txt"});
+  ASSERT_EQ(p.error, "");
+  const Options& o = p.options;
+  EXPECT_EQ(o.rom_even, "even.bin");
+  EXPECT_EQ(o.rom_odd, "odd.bin");
+  const std::vector<OptionRomArg> roms = {{"vga.bin", 0xC000}, {"a@b.rom", 0xE800}};
+  EXPECT_EQ(o.option_roms, roms);
+  EXPECT_EQ(o.cmos, "at.cmos");
+  EXPECT_EQ(o.machine, machine::MachineKind::ps2_50);
+  EXPECT_EQ(o.video_mode, 7);
+  EXPECT_EQ(o.printer, "out.prn");
+  EXPECT_EQ(o.delay_ms, 0);
+  EXPECT_EQ(o.keys, (std::vector<uint8_t>{'c', 0x1B}));
+  EXPECT_EQ(o.screen, "-");
+  EXPECT_EQ(o.screen_attrs, "attrs.txt");
+
+  const auto single = parse({"--rom", "bios.bin", "--video", "2", "--delay-ms", "12"});
+  ASSERT_EQ(single.error, "");
+  EXPECT_EQ(single.options.rom, "bios.bin");
+  EXPECT_EQ(single.options.video_mode, 2);
+  EXPECT_EQ(single.options.delay_ms, 12);
+}
+
+TEST(Options, HelpAndVersionNeedNothingElse) {
+  EXPECT_EQ(parse({"-h"}).action, Action::help);
+  EXPECT_EQ(parse({"--video", "3", "--help"}).action, Action::help);
+  EXPECT_EQ(parse({"--version"}).action, Action::version);
+  EXPECT_NE(usage_text().find("--rom-pair EVEN ODD"), std::string::npos);
+  EXPECT_EQ(version_text().rfind("geomatch ", 0), 0u);
+}
+
+TEST(Options, UnusableOptionsGiveOneLineNamingThem) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string named;  // the reason must contain this
+  };
+  const std::vector<Case> cases = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"rom.bin"}, "rom.bin"},
+      {{"--rom"}, "--rom"},
+      {{"--rom-pair", "even.bin"}, "--rom-pair"},
+      {{"--rom", "a.bin", "--rom-pair", "e.bin", "o.bin"}, "--rom-pair"},
+      {{"--rom-pair", "e.bin", "o.bin", "--rom", "a.bin"}, "--rom"},
+      {{"--option-rom", "vga.bin"}, "vga.bin"},
+      {{"--option-rom", "vga.bin@B800"}, "vga.bin@B800"},
+      {{"--option-rom", "vga.bin@F000"}, "vga.bin@F000"},
+      {{"--option-rom", "vga.bin@C00G"}, "C00G"},
+      {{"--option-rom", "vga.bin@"}, "vga.bin@"},
+      {{"--option-rom", "@C000"}, "@C000"},
+      {{"--option-rom", "vga.bin@-C000"}, "-C000"},
+      {{"--machine", "amiga"}, "amiga"},
+      {{"--machine"}, "--machine"},
+      {{"--video", "1"}, "--video 1"},
+      {{"--video", "33"}, "--video 33"},
+      {{"--video", ""}, "--video"},
+      {{"--delay-ms", "fast"}, "fast"},
+      {{"--delay-ms", "-5"}, "-5"},
+      {{"--delay-ms", "5ms"}, "5ms"},
+      {{"--delay-ms", "99999999999999999999"}, "99999999999999999999"},
+      {{"--delay-ms", "20000"}, "20000"},
+      {{"--keys", "c<Foo>"}, "<Foo>"},
+      {{"--keys"}, "--keys"},
+      {{"--cmos", ""}, "--cmos"},
+      {{"--screen"}, "--screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const auto p = parse(c.args);
+    EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
+    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace gm::host

@@ -1,0 +1,213 @@
+// The runner: how a run's end becomes an exit status, refused input files, the screen dumps.
+#include "host/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "machine/run_end.h"
+#include "support/harness.h"
+
+namespace gm::host {
+namespace {
+
+namespace fs = std::filesystem;
+using machine::EndReason;
+using machine::RunEnd;
+
+TEST(RunProgram, EndsBecomeExitStatuses) {
+  struct Case {
+    const char* name;
+    Program program;
+    int status;
+    bool restarted;
+    bool error;
+  };
+  const Case cases[] = {
+      {"return to DOS", [] {}, 0, false, false},
+      {"restart",
+       [] {
+         throw RunEnd{EndReason::restart, 0};
+       },
+       0, true, false},
+      {"keys ran out",
+       [] {
+         throw RunEnd{EndReason::keys_ran_out, 0};
+       },
+       0, false, false},
+      {"terminated 3",
+       [] {
+         throw RunEnd{EndReason::terminated, 3};
+       },
+       3, false, false},
+      {"terminated 0",
+       [] {
+         throw RunEnd{EndReason::terminated, 0};
+       },
+       0, false, false},
+      {"exception", [] { throw std::runtime_error("disk on fire"); }, 1, false, true},
+      {"anything else", [] { throw 42; }, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_program(c.program);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.restarted, c.restarted);
+    EXPECT_EQ(!out.error.empty(), c.error);
+  }
+  EXPECT_EQ(run_program([] { throw std::runtime_error("disk on fire"); }).error, "disk on fire");
+}
+
+TEST(PowerOnText, TellsChecksumAndBothDrives) {
+  machine::PowerOnReport r;
+  r.checksum_ok = true;
+  r.drive_type[0] = 2;
+  r.geometry[0] = {615, 4, 300, 615, 17};
+  const auto text = power_on_text(r);
+  EXPECT_NE(text.find("CMOS checksum: valid"), std::string::npos) << text;
+  EXPECT_NE(text.find("Drive 0: type 2, 615 cylinders, 4 heads, 17 sectors per track, "
+                      "write precomp 300, landing zone 615"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Drive 1: none"), std::string::npos) << text;
+  r.checksum_ok = false;
+  EXPECT_NE(power_on_text(r).find("CMOS checksum: INVALID"), std::string::npos);
+}
+
+// A headless run of a small program with its standard output and error captured.
+class HostRun : public ::testing::Test {
+ protected:
+  HostRun() : out_(std::tmpfile()), err_(std::tmpfile()) { io_ = {out_, err_, false}; }
+  ~HostRun() override {
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+  int run(
+      const std::vector<const char*>& args, const Program& program = [] {}) {
+    const auto parsed = parse_options(args);
+    EXPECT_EQ(parsed.error, "");
+    return run_host(parsed.options, program, io_);
+  }
+  static std::string contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
+    return s;
+  }
+  std::string out() { return contents(out_); }
+  void fresh_err() {
+    std::fclose(err_);
+    err_ = std::tmpfile();
+    io_.err = err_;
+  }
+  std::string err() { return contents(err_); }
+  // Names every file in the temporary folder.
+  std::string listing() {
+    std::string s;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      s += e.path().filename().string() + " ";
+    return s;
+  }
+  test::TempDir dir_;
+  std::FILE* out_;
+  std::FILE* err_;
+  HostIo io_;
+};
+
+// Writes "HELLO" at the top left of the screen in 1Fh, then ends as told.
+Program hello_then(const std::function<void()>& end) {
+  return [end] {
+    auto& m = machine::pc();
+    for (int i = 0; i < 5; ++i) {
+      m.pokeb(0xB800, static_cast<uint16_t>(i * 2), static_cast<uint8_t>("HELLO"[i]));
+      m.pokeb(0xB800, static_cast<uint16_t>(i * 2 + 1), 0x1F);
+    }
+    end();
+  };
+}
+
+TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
+  const std::string empty = dir_.file("empty.bin");
+  std::ofstream(empty).close();
+  const std::string missing = dir_.file("missing.bin");
+  const std::string cmos_in_missing_dir = dir_.file("nodir/at.cmos");
+  const std::string cmos = dir_.file("at.cmos");
+  const std::string screen = dir_.file("screen.txt");
+  struct Case {
+    std::vector<const char*> args;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {{"--rom", missing.c_str()}, "--rom " + missing},
+      {{"--rom", empty.c_str()}, "--rom " + empty},
+      {{"--rom", dir_.path().c_str()}, dir_.path()},
+      {{"--rom-pair", empty.c_str(), missing.c_str()}, empty},
+      {{"--option-rom", (missing + "@C800").c_str()}, missing},
+      {{"--cmos", cmos_in_missing_dir.c_str()}, cmos_in_missing_dir},
+      // a refused ROM stops the run before the CMOS image would be created
+      {{"--rom", missing.c_str(), "--cmos", cmos.c_str()}, missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<const char*> args = c.args;
+    args.insert(args.end(), {"--keys", "", "--screen", screen.c_str()});
+    const std::string before = listing();
+    bool ran = false;
+    EXPECT_EQ(run(args, [&] { ran = true; }), 2);
+    EXPECT_FALSE(ran);
+    const std::string e = err();
+    EXPECT_EQ(e.rfind("geomatch: ", 0), 0u) << e;
+    EXPECT_NE(e.find(c.named), std::string::npos) << e;
+    EXPECT_EQ(e.find('\n'), e.size() - 1) << e;
+    EXPECT_EQ(out(), "");
+    EXPECT_EQ(listing(), before);
+    fresh_err();
+  }
+}
+
+TEST_F(HostRun, HeadlessStopWritesTheScreenAndAttributes) {
+  const std::string attrs = dir_.file("attrs.txt");
+  const int status = run({"--keys", "", "--screen", "-", "--screen-attrs", attrs.c_str()},
+                         hello_then([] { machine::pc().read_key_byte(); }));
+  EXPECT_EQ(status, 0);
+  const std::string text = out();
+  EXPECT_EQ(text.rfind("HELLO", 0), 0u) << text;
+  int lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  EXPECT_EQ(lines, 25);
+  std::ifstream f(attrs);
+  std::string first;
+  std::getline(f, first);
+  EXPECT_EQ(first.size(), 160u);
+  EXPECT_EQ(first.substr(0, 12), "1f1f1f1f1f07") << first;
+  EXPECT_EQ(err(), "");
+}
+
+TEST_F(HostRun, ExitStatusFollowsTheEndOfTheRun) {
+  EXPECT_EQ(run({"--keys", "x"}, [] { machine::pc().terminate(4); }), 4);
+  EXPECT_EQ(run({"--keys", "x"}, [] { throw std::logic_error("broken"); }), 1);
+  EXPECT_EQ(err(), "geomatch: broken\n");
+  EXPECT_EQ(run({}, [] {}), 0);  // no terminal: headless with an empty script
+}
+
+TEST_F(HostRun, RestartReportsWhatThePowerOnCheckFound) {
+  EXPECT_EQ(run({"--keys", ""}, [] { machine::pc().restart(); }), 0);
+  const std::string text = out();
+  EXPECT_NE(text.find("CMOS checksum: valid"), std::string::npos) << text;
+  EXPECT_NE(text.find("Drive 0: type 2, 615 cylinders, 4 heads"), std::string::npos) << text;
+  EXPECT_NE(text.find("Drive 1: none"), std::string::npos) << text;
+}
+
+TEST_F(HostRun, ScreenFileThatCannotBeWrittenIsAFailure) {
+  const std::string bad = dir_.file("nodir/screen.txt");
+  EXPECT_EQ(run({"--keys", "", "--screen", bad.c_str()}), 1);
+  EXPECT_NE(err().find(bad), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gm::host
