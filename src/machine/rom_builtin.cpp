@@ -80,10 +80,9 @@ std::vector<uint8_t> builtin_rom() {
     put_word(rom, e + 12, t.lzone);
     rom[e + 14] = t.spt;
   }
-  // The table ends where code resumes: the bytes after type 47 (IRET, NOP, NOP, IRET) and the
-  // configuration table after them make an entry whose control byte (the feature byte, 70h)
-  // no drive type can have.
-  put(rom, 0xE6F1, {0xCF, 0x90, 0x90, 0xCF});
+  // The table ends where code resumes: a zero word, then STI and IRET. Read as an entry,
+  // no cylinders with 251 heads, which ends the table and counts as no type.
+  put(rom, 0xE6F1, {0x00, 0x00, 0xFB, 0xCF});
   // System configuration: length 8, model FCh, submodel 01h, revision 0, features: second
   // interrupt controller, real-time clock, keyboard intercept.
   put(rom, kConfigOffset, {0x08, 0x00, 0xFC, 0x01, 0x00, 0x70, 0x00, 0x00, 0x00, 0x00});

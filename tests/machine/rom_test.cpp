@@ -1,0 +1,178 @@
+#include "machine/rom.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "machine/fake_front.h"
+#include "support/harness.h"
+
+namespace gm::test {
+namespace {
+
+using machine::FarPtr;
+using machine::PcConfig;
+
+uint16_t word(const std::vector<uint8_t>& rom, std::size_t off) {
+  return static_cast<uint16_t>(rom[off] | (rom[off + 1] << 8));
+}
+
+// Every offset of a segment where the 16-byte entry cyls/heads/spt pattern matches.
+std::vector<uint32_t> signature_hits(const machine::EmulatedPc& pc, uint16_t seg, uint16_t cyls) {
+  std::vector<uint32_t> hits;
+  for (uint32_t off = 0; off <= 0xFFF0; ++off) {
+    auto o = static_cast<uint16_t>(off);
+    if (pc.peekw(seg, o) == cyls && pc.peekb(seg, static_cast<uint16_t>(o + 2)) == 4 &&
+        pc.peekb(seg, static_cast<uint16_t>(o + 14)) == 17)
+      hits.push_back(off);
+  }
+  return hits;
+}
+
+TEST(BuiltinRom, DriveTableHoldsTheStandardAtTypes) {
+  std::vector<uint8_t> rom = machine::builtin_rom();
+  ASSERT_EQ(rom.size(), 0x10000u);
+  std::ifstream tsv(shared_file("data/at-drive-types.tsv"));
+  ASSERT_TRUE(tsv) << "at-drive-types.tsv";
+  std::string line;
+  int rows = 0;
+  while (std::getline(tsv, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("type", 0) == 0) continue;
+    std::istringstream in(line);
+    int type, cyls, heads, rwc, wpc, ecc, lzone, spt, reserved;
+    std::string control, timeouts;
+    in >> type >> cyls >> heads >> rwc >> wpc >> ecc >> control >> timeouts >> lzone >> spt >>
+        reserved;
+    SCOPED_TRACE(line);
+    std::size_t e = 0xE401 + 16 * static_cast<std::size_t>(type - 1);
+    EXPECT_EQ(word(rom, e), cyls);
+    EXPECT_EQ(rom[e + 2], heads);
+    EXPECT_EQ(word(rom, e + 3), rwc);
+    EXPECT_EQ(static_cast<int16_t>(word(rom, e + 5)), wpc);
+    EXPECT_EQ(rom[e + 7], ecc);
+    EXPECT_EQ(rom[e + 8], std::stoi(control, nullptr, 16));
+    EXPECT_EQ(rom[e + 9] | rom[e + 10] | rom[e + 11], 0);
+    EXPECT_EQ(word(rom, e + 12), lzone);
+    EXPECT_EQ(rom[e + 14], spt);
+    EXPECT_EQ(rom[e + 15], reserved);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 47);
+}
+
+TEST(BuiltinRom, EntryAfterType47EndsTheTable) {
+  std::vector<uint8_t> rom = machine::builtin_rom();
+  std::size_t e48 = 0xE401 + 16 * 47;
+  // Types 15 and 47 are all zero and so do not end it; entry 48 has a control byte above 20h.
+  for (int type : {15, 47}) {
+    std::size_t e = 0xE401 + 16 * static_cast<std::size_t>(type - 1);
+    EXPECT_TRUE(std::all_of(rom.begin() + static_cast<long>(e),
+                            rom.begin() + static_cast<long>(e + 16),
+                            [](uint8_t b) { return b == 0; }))
+        << "type " << type;
+  }
+  // Entry 48 ends it: a control byte above 20h, or no cylinders with other fields set.
+  auto cyls = static_cast<int16_t>(word(rom, e48));
+  auto lzone = static_cast<int16_t>(word(rom, e48 + 12));
+  uint8_t heads = rom[e48 + 2], control = rom[e48 + 8], spt = rom[e48 + 14];
+  EXPECT_TRUE(control > 0x20 || (cyls == 0 && (control > 0 || heads > 0 || spt > 0 || lzone > 0)));
+  // ... and is itself no type, so the walk counts 47.
+  EXPECT_FALSE(heads < 100 && cyls >= 0 && lzone >= 0 && control <= 0x20);
+}
+
+TEST(BuiltinRom, ConfigurationDateModelAndResetEntry) {
+  std::vector<uint8_t> rom = machine::builtin_rom();
+  EXPECT_EQ(word(rom, 0xE6F5), 0x0008);
+  EXPECT_EQ(rom[0xE6F7], 0xFC);
+  EXPECT_EQ(rom[0xE6F8], 0x01);
+  std::string date(rom.begin() + 0xFFF5, rom.begin() + 0xFFFD);
+  ASSERT_EQ(date.size(), 8u);
+  EXPECT_EQ(date[2], '/');
+  EXPECT_EQ(date[5], '/');
+  EXPECT_GE(std::stoi(date.substr(6)), 82) << date;
+  EXPECT_EQ(rom[0xFFFE], 0xFC);
+  EXPECT_EQ(rom[0xFFF0], 0xEA);  // far jump into the ROM
+  EXPECT_EQ(word(rom, 0xFFF3), 0xF000);
+  uint8_t sum = 0;
+  for (uint8_t b : rom) sum = static_cast<uint8_t>(sum + b);
+  EXPECT_EQ(sum, 0);
+}
+
+TEST(BuiltinRom, TypeOneSignatureOnlyInsideTheTable) {
+  Rig rig;
+  EXPECT_TRUE(signature_hits(rig.pc, 0xE000, 306).empty());
+  std::vector<uint32_t> hits = signature_hits(rig.pc, 0xF000, 306);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front(), 0xE401u);
+  for (uint32_t off : hits) {
+    EXPECT_EQ((off - 0xE401) % 16, 0u) << std::hex << off;
+    EXPECT_LT(off, 0xE401u + 47 * 16) << std::hex << off;
+  }
+}
+
+TEST(BuiltinRom, SetupTextNamesAUserDefinedType) {
+  std::vector<uint8_t> rom = machine::builtin_rom();
+  std::string text(rom.begin(), rom.end());
+  EXPECT_NE(text.find("User Defined"), std::string::npos);
+}
+
+TEST(BuiltinRom, SystemConfigurationPointsAtTheRomTable) {
+  Rig rig;
+  FarPtr table;
+  ASSERT_TRUE(rig.pc.system_config(table));
+  EXPECT_EQ(table, (FarPtr{0xF000, 0xE6F5}));
+}
+
+// Real images: what their own ROM says about the machine.
+TEST(RealRoms, ConfigurationServiceAndModelAsTheImagesHoldThem) {
+  struct Case {
+    std::vector<std::string> files;
+    bool has_config;
+    uint8_t model, submodel;
+    const char* date;
+    uint32_t type1;  // physical address of the first 306/4/17 entry, 0: none
+  } cases[] = {
+      {{"ibm5170-1984-even.bin", "ibm5170-1984-odd.bin"}, false, 0xFC, 0, "01/10/84", 0xFE401},
+      {{"ibm5162-even.bin", "ibm5162-odd.bin"}, true, 0xFC, 0x02, "04/21/86", 0xFE401},
+      {{"ibm-ps2-m30-even.bin", "ibm-ps2-m30-odd.bin"}, true, 0xFA, 0x00, "01/31/89", 0xFE352},
+      {{"ibm5160-1982.bin"}, false, 0xFE, 0, "11/08/82", 0},
+      {{"ami-286.bin"}, true, 0xFC, 0x01, "04/09/90", 0xFE401},
+      {{"award-286.bin"}, true, 0xFC, 0x01, "11/21/90", 0xFE401},
+      {{"acer-a1g.bin"}, true, 0xFC, 0x01, "07/01/91", 0xEE245},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    machine::RomLoadResult r = c.files.size() == 2
+                                   ? machine::load_rom_pair(shared_file("roms/" + c.files[0]),
+                                                            shared_file("roms/" + c.files[1]))
+                                   : machine::load_rom(shared_file("roms/" + c.files[0]));
+    ASSERT_EQ(r.error, "");
+    PcConfig config;
+    config.system_rom = std::move(r.image);
+    Rig rig(std::move(config));
+    FarPtr table;
+    ASSERT_EQ(rig.pc.system_config(table), c.has_config);
+    if (c.has_config) {
+      EXPECT_EQ(rig.pc.peekb(table.seg, static_cast<uint16_t>(table.off + 2)), c.model);
+      EXPECT_EQ(rig.pc.peekb(table.seg, static_cast<uint16_t>(table.off + 3)), c.submodel);
+    } else {
+      EXPECT_EQ(rig.pc.peekb(0xF000, 0xFFFE), c.model);
+    }
+    std::string date;
+    for (uint16_t i = 0; i < 8; ++i)
+      date.push_back(static_cast<char>(rig.pc.peekb(0xF000, 0xFFF5 + i)));
+    EXPECT_EQ(date, c.date);
+    std::vector<uint32_t> hits = signature_hits(rig.pc, 0xE000, 306);
+    for (uint32_t h : signature_hits(rig.pc, 0xF000, 306)) hits.push_back(0x10000 + h);
+    if (c.type1 == 0) {
+      EXPECT_TRUE(hits.empty());
+    } else {
+      ASSERT_FALSE(hits.empty());
+      EXPECT_EQ(0xE0000 + hits.front(), c.type1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gm::test
