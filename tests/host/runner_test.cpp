@@ -138,6 +138,7 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
   const std::string cmos_in_missing_dir = dir_.file("nodir/at.cmos");
   const std::string cmos = dir_.file("at.cmos");
   const std::string screen = dir_.file("screen.txt");
+  const std::string missing_option_rom = missing + "@C800";
   struct Case {
     std::vector<const char*> args;
     std::string named;
@@ -147,7 +148,7 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
       {{"--rom", empty.c_str()}, "--rom " + empty},
       {{"--rom", dir_.path().c_str()}, dir_.path()},
       {{"--rom-pair", empty.c_str(), missing.c_str()}, empty},
-      {{"--option-rom", (missing + "@C800").c_str()}, missing},
+      {{"--option-rom", missing_option_rom.c_str()}, missing},
       {{"--cmos", cmos_in_missing_dir.c_str()}, cmos_in_missing_dir},
       // a refused ROM stops the run before the CMOS image would be created
       {{"--rom", missing.c_str(), "--cmos", cmos.c_str()}, missing},
