@@ -80,8 +80,8 @@ void seektypes() {
     // No IBM type 1: some BIOSes start their table with what IBM numbers type 2.
     m.con_gotoxy(1, 25);
     m.con_clreol();
-    m.con_write("searching for type 1 = 615 cyls 4 heads 17 spt");
-    if (!scan_for(615)) m.con_write("\n     type 1 not found");
+    m.std_write("searching for type 1 = 615 cyls 4 heads 17 spt");
+    if (!scan_for(615)) m.std_write("\n     type 1 not found");
   }
   m.con_gotoxy(col, row);
 }
