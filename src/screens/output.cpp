@@ -69,10 +69,15 @@ void out_close() {
   out = -1;
 }
 
+void report_failure(const char* name) {
+  pc().std_write("\n");
+  pc().report_error(name);
+}
+
 void out_report() {
   if (!prn_bad && !file_bad) return;
-  if (prn_bad) pc().report_error(printer_device);
-  if (file_bad) pc().report_error(trimmed_fname());
+  if (prn_bad) report_failure(printer_device);
+  if (file_bad) report_failure(trimmed_fname());
   out_clear();
   shell::get_c();
 }

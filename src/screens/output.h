@@ -34,6 +34,8 @@ void out_close();
 // device, or the typed file name), then waits with get_c so the report can be read before the
 // screen is redrawn. Does nothing when every write succeeded. Forgets the failures.
 void out_report();
+// The platform's error report for name, on a line of its own.
+void report_failure(const char* name);
 
 // Puts the destination flags, the file handle, the name and the failure marks back as at load.
 void reset_output_state();

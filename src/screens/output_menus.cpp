@@ -182,7 +182,8 @@ int get_file_name() {
   if (fname[0] == ' ') return 0;
   out = pc().file_create(filename);
   if (out < 0) {
-    pc().report_error(trimmed_fname());
+    // Reported like a failed write, and held until a key so it is read before the redraw.
+    report_failure(trimmed_fname());
     shell::get_c();
     return 0;
   }
