@@ -21,11 +21,16 @@ constexpr uint8_t vector_drive0 = 0x41;
 constexpr uint8_t vector_drive1 = 0x46;
 
 // One drive's line at interior (10, row): the type with the geometry of the block its vector
-// points at, or the no-drive text.
-void drive_line(window_rec* w, int row, int16_t type, uint8_t vector, const char* none) {
+// points at, or the no-drive text; blank_line pads that text with blanks to the last interior
+// column but one (no wrap), so that it covers a geometry line an earlier report left there.
+void drive_line(window_rec* w, int row, int16_t type, uint8_t vector, bool blank_line) {
   winlib::cursor_window(10, row);
   if (type <= 0) {
-    winlib::wprint_string(none);
+    if (blank_line) {
+      winlib::wprintf("%-58s", " NOT ATTACHED!");
+    } else {
+      winlib::wprint_string(" NOT ATTACHED!");
+    }
     return;
   }
   const biostable::bios_type_rec e = biostable::read_type(pc().get_vector(vector));
@@ -61,16 +66,16 @@ void print_type_heading() {
 void drives_installed() {
   window_rec* w = screens::pick(screens::chksys, screens::mono_chksys);
   read_types();
-  drive_line(w, 8, drivec, vector_drive0, " NOT ATTACHED!");
-  drive_line(w, 9, drived, vector_drive1, " NOT ATTACHED!");
+  drive_line(w, 8, drivec, vector_drive0, false);
+  drive_line(w, 9, drived, vector_drive1, false);
 }
 
+// The installation dialog shows this report before and after a change, on the same rows.
 void type_drives_installed() {
   window_rec* w = screens::pick(screens::settype, screens::mono_settype);
   read_types();
-  // Drive 0's text blanks a geometry line that an earlier report left on its row.
-  drive_line(w, 5, drivec, vector_drive0, " NOT ATTACHED!                                      ");
-  drive_line(w, 6, drived, vector_drive1, " NOT ATTACHED!");
+  drive_line(w, 5, drivec, vector_drive0, true);
+  drive_line(w, 6, drived, vector_drive1, true);
 }
 
 }  // namespace gm::system
