@@ -31,4 +31,21 @@ constexpr std::array<std::string_view, 256> kCp437 = {
 
 std::string_view cp437_utf8(uint8_t ch) { return kCp437[ch]; }
 
+char32_t cp437_unicode(uint8_t ch) {
+  const std::string_view s = kCp437[ch];
+  const auto lead = static_cast<uint8_t>(s[0]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t cp = lead & (0x3Fu >> extra);
+  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[k]) & 0x3Fu);
+  return cp;
+}
+
+int cp437_from_unicode(char32_t cp) {
+  if (cp < 0x80) return cp == 0 ? -1 : static_cast<int>(cp);
+  for (int b = 1; b < 0x100; ++b)
+    if (cp437_unicode(static_cast<uint8_t>(b)) == cp) return b;
+  return -1;
+}
+
 }  // namespace gm::host

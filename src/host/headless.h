@@ -34,6 +34,10 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
 
 // The code page 437 character as UTF-8.
 std::string_view cp437_utf8(uint8_t ch);
+// The code page 437 character as a Unicode code point.
+char32_t cp437_unicode(uint8_t ch);
+// The code page 437 byte of a Unicode code point; -1 when it has none. 00h is never given.
+int cp437_from_unicode(char32_t cp);
 // 25 rows of 80 characters as UTF-8 lines.
 std::string screen_text(const machine::ScreenView& screen);
 // 25 rows of 80 attributes, each two hexadecimal digits.

@@ -35,14 +35,7 @@ extern "C" void restore_and_reraise(int sig) {
   std::raise(sig);
 }
 
-wchar_t wide(uint8_t ch) {
-  const auto s = cp437_utf8(ch);
-  const auto lead = static_cast<uint8_t>(s[0]);
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  uint32_t cp = lead & (0x3Fu >> extra);
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[k]) & 0x3Fu);
-  return static_cast<wchar_t>(cp);
-}
+wchar_t wide(uint8_t ch) { return static_cast<wchar_t>(cp437_unicode(ch)); }
 
 void sleep_ms(int ms) {
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};

@@ -57,16 +57,9 @@ std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code) {
   if (code == 0) return {};  // a lone 0 would read as the start of an extended key
   if (code < 0x80) return {static_cast<uint8_t>(code)};
   // A typed non-ASCII character: its code page 437 byte, if it has one.
-  for (int b = 0x80; b < 0x100; ++b) {
-    const auto s = cp437_utf8(static_cast<uint8_t>(b));
-    char32_t cp = 0;
-    const auto lead = static_cast<uint8_t>(s[0]);
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    cp = lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[k]) & 0x3F);
-    if (cp == code) return {static_cast<uint8_t>(b)};
-  }
-  return {};
+  const int b = cp437_from_unicode(static_cast<char32_t>(code));
+  if (b < 0) return {};
+  return {static_cast<uint8_t>(b)};
 }
 
 std::string ansi_screen(const machine::ScreenView& screen) {

@@ -192,7 +192,7 @@ TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
   EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
 }
 
-TEST(Terminal, TooSmallTerminalIsToldSo) {
+TEST(Terminal, TooSmallTerminalIsToldSoAndInterruptRestoresIt) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
   gm::test::TempDir dir;
   Tmux t(dir.path());
@@ -200,8 +200,10 @@ TEST(Terminal, TooSmallTerminalIsToldSo) {
   t.keys("'stty rows 20 cols 60' Enter");
   t.keys(std::string("'") + GM_BINARY + " --delay-ms 0; echo exit-$?' Enter");
   EXPECT_TRUE(t.wait_for("needs 80x25")) << t.screen();
-  t.keys("C-c");
-  EXPECT_TRUE(t.wait_for("exit-130")) << t.screen();
+  t.keys("C-c");  // the shell drops the rest of its command line on an interrupt
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.keys("'echo usable-$((6*7))' Enter");
+  EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
 }
 
 }  // namespace

@@ -101,6 +101,20 @@ TEST(Cp437, KnownCharactersHaveTheirUnicodeTwins) {
   }
 }
 
+TEST(Cp437, CodePointsMatchTheUtf8TextBothWays) {
+  EXPECT_EQ(cp437_unicode('C'), U'C');
+  EXPECT_EQ(cp437_unicode('h'), U'h');
+  EXPECT_EQ(cp437_unicode(0xC9), U'\u2554');  // double top-left corner
+  EXPECT_EQ(cp437_unicode(0x01), U'\u263A');
+  for (int b = 1; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const int back = cp437_from_unicode(cp437_unicode(static_cast<uint8_t>(b)));
+    EXPECT_EQ(back, b);
+  }
+  EXPECT_EQ(cp437_from_unicode(0), -1);
+  EXPECT_EQ(cp437_from_unicode(U'\u20AC'), -1);
+}
+
 TEST(TerminalKeys, BecomeDosKeyBytes) {
   struct Case {
     bool is_key;
