@@ -187,7 +187,7 @@ constinit const drive_rec drivetype[max_drives] = {
   pack({.model = "----", .oldmodel = "94176-344", .cyls = 1763, .heads = 9, .lzone = 1763, .spt = 36}),
   pack({.model = "----", .oldmodel = "94181-676", .cyls = 1559, .heads = 15, .lzone = 1559, .spt = 48}),
   pack({.model = "----", .oldmodel = "94186-676", .cyls = 1386, .heads = 15, .lzone = 1386, .spt = 54}),
-  pack({.model = "----", .oldmodel = "94196-766", .cyls = 1367, .heads = 15, .lzone = 1367, .spt = 62}),
+  pack({.model = "----", .oldmodel = "94196-766", .cyls = 1570, .heads = 15, .lzone = 1570, .spt = 54}),
   pack({.model = "----", .oldmodel = "94203-20", .cyls = 488, .heads = 4, .wpc = 300, .lzone = 488, .spt = 17}),
   pack({.model = "----", .oldmodel = "94205-38", .cyls = 618, .heads = 6, .wpc = 128, .lzone = 618, .spt = 17}),
   pack({.model = "----", .oldmodel = "94213-30", .cyls = 732, .heads = 4, .wpc = 300, .lzone = 732, .spt = 17}),
