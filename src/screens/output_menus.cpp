@@ -4,6 +4,7 @@
 #include "screens/menus.h"
 #include "screens/output.h"
 #include "screens/screens.h"
+#include "shell/keys.h"
 #include "shell/services.h"
 #include "system/system.h"
 #include "winlib/field.h"
@@ -173,7 +174,7 @@ int get_file_name() {
     if (!pc().file_exists(filename)) break;
     winlib::cursor_window(0, 0);
     winlib::wprint_string(" File exists! Overwrite Y or N?");
-    const uint8_t answer = pc().read_key_byte();
+    const uint8_t answer = shell::read_plain_key();  // an extended key's scan code goes too
     if (answer == 'Y' || answer == 'y') break;
     winlib::cursor_window(0, 0);
     winlib::wprint_string("                               ");
