@@ -1,5 +1,6 @@
 #include "screens/browser.h"
 #include "screens/menus.h"
+#include "screens/notes.h"
 #include "screens/output.h"
 #include "screens/screens.h"
 
@@ -11,6 +12,7 @@ void reset_state() {
   reset_menu_windows();    // main menu and help windows
   reset_output_windows();  // output sub-menu and file-name windows
   reset_browser_state();   // browser page, highlight and window records
+  reset_notes();           // interface note windows and their pointers
 }
 
 }  // namespace gm::screens
