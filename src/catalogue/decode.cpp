@@ -52,17 +52,21 @@ void strip_prefix(char* model) {
 void quorvex_form(char first) {
   switch (first) {
     case '1':
-      s3_12 = 1, half_height = 1;
+      s3_12 = 1;
+      half_height = 1;
       break;
     case '2':
-      s5_14 = 1, half_height = 1;
+      s5_14 = 1;
+      half_height = 1;
       break;
     case '3':
-      s3_12 = 1, s1_height = 1;
+      s3_12 = 1;
+      s1_height = 1;
       break;
     case '4':
     case '5':
-      s5_14 = 1, full_height = 1;
+      s5_14 = 1;
+      full_height = 1;
       break;
     case '9':
       s2_12 = 1;
@@ -76,13 +80,16 @@ void quorvex_form(char first) {
 void brenmoor_form(char third) {
   switch (third) {
     case '1':
-      s5_14 = 1, full_height = 1;
+      s5_14 = 1;
+      full_height = 1;
       break;
     case '2':
-      s5_14 = 1, half_height = 1;
+      s5_14 = 1;
+      half_height = 1;
       break;
     case '3':
-      s3_12 = 1, half_height = 1;
+      s3_12 = 1;
+      half_height = 1;
       break;
     default:
       break;
