@@ -15,9 +15,8 @@ bool image_intact(const uint8_t* table, int records, uint16_t expected) {
   return catalogue_sum(table, records) == expected;
 }
 
-void checksum() {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(catalogue::drivetype);
-  if (image_intact(bytes, catalogue::numdrives, chksum)) return;
+void check_image(const uint8_t* table, int records, uint16_t expected) {
+  if (image_intact(table, records, expected)) return;
   machine::Machine& m = pc();
   m.con_clrscr();
   m.con_gotoxy(10, 12);
@@ -25,6 +24,10 @@ void checksum() {
   m.std_write(" ");
   m.std_write(download_service);
   m.terminate(1);
+}
+
+void checksum() {
+  check_image(reinterpret_cast<const uint8_t*>(catalogue::drivetype), catalogue::numdrives, chksum);
 }
 
 }  // namespace gm::system

@@ -37,9 +37,11 @@ void write_type_warning();
 // Program image check.
 extern const uint16_t chksum;  // produced at build time from the catalogue
 void checksum();
-// Whether the first 45 x records bytes of table sum to expected; checksum() asks it of the
-// built-in catalogue.
+// Whether the first 45 x records bytes of table sum to expected.
 bool image_intact(const uint8_t* table, int records, uint16_t expected);
+// Returns when the table is intact; otherwise tells the user to get a new copy and ends the
+// run. checksum() runs it on the built-in catalogue.
+void check_image(const uint8_t* table, int records, uint16_t expected);
 extern const char* const download_service;  // telephone number that ends the failure message
 // The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
 uint16_t catalogue_sum(const uint8_t* table, int records);
