@@ -33,19 +33,26 @@ constexpr KindInfo kKinds[] = {
     {"convertible", MachineKind::convertible, 0xF9, 0x00},
 };
 
-// The BIOS knows where its own table is; an emulated BIOS over a foreign image finds it the
-// way the image's own code would have: type 1 is the first 306/4/17 entry of F000, or, in a
-// BIOS whose type 1 differs, the entry before the first 615/4/17 (standard type 2).
+// A real BIOS knows where its own table is; over a foreign image the emulated BIOS finds it
+// from the standard geometries: type 1 is the first 306/4/17 entry of F000. Without one, the
+// first 615/4/17 entry is standard type 2 when a drive geometry stands just before it (that
+// BIOS changed type 1), and type 1 itself when none does (the table starts there).
 std::optional<uint16_t> find_type1(const EmulatedPc& pc) {
-  auto match = [&](uint16_t off, uint16_t cyls) {
-    return pc.peekw(kBiosSeg, off) == cyls &&
-           pc.peekb(kBiosSeg, static_cast<uint16_t>(off + 2)) == 4 &&
-           pc.peekb(kBiosSeg, static_cast<uint16_t>(off + 14)) == 17;
+  auto b = [&](uint32_t off) { return pc.peekb(kBiosSeg, static_cast<uint16_t>(off)); };
+  auto match = [&](uint32_t off, uint16_t cyls) {
+    return pc.peekw(kBiosSeg, static_cast<uint16_t>(off)) == cyls && b(off + 2) == 4 &&
+           b(off + 14) == 17;
+  };
+  auto drive_like = [&](uint32_t off) {
+    uint16_t cyls = pc.peekw(kBiosSeg, static_cast<uint16_t>(off));
+    return cyls > 0 && cyls <= 4096 && b(off + 2) >= 1 && b(off + 2) <= 16 && b(off + 8) <= 0x20 &&
+           b(off + 14) >= 17 && b(off + 14) <= 63;
   };
   for (uint32_t off = 0; off <= 0xFFF0; ++off)
-    if (match(static_cast<uint16_t>(off), 306)) return static_cast<uint16_t>(off);
-  for (uint32_t off = 16; off <= 0xFFF0; ++off)
-    if (match(static_cast<uint16_t>(off), 615)) return static_cast<uint16_t>(off - 16);
+    if (match(off, 306)) return static_cast<uint16_t>(off);
+  for (uint32_t off = 0; off <= 0xFFF0; ++off)
+    if (match(off, 615))
+      return static_cast<uint16_t>(off >= 16 && drive_like(off - 16) ? off - 16 : off);
   return std::nullopt;
 }
 

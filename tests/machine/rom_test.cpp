@@ -174,5 +174,38 @@ TEST(RealRoms, ConfigurationServiceAndModelAsTheImagesHoldThem) {
   }
 }
 
+// The power-on check of a real BIOS points type 2 (the default CMOS setup) at its own entry.
+TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
+  struct Case {
+    const char* file;
+    bool has_table;
+    uint16_t type2;  // offset in F000 of the type 2 entry
+  } cases[] = {
+      {"roms/ami-286.bin", true, 0xE411},   {"roms/award-286.bin", true, 0xE411},
+      {"roms/pred1plus.bin", true, 0xE411},  // its type 1 is 615/4/17
+      {"roms/ibm5160-1982.bin", false, 0},  {"/usr/share/seabios/bios.bin", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    machine::RomLoadResult r = machine::load_rom(c.file[0] == '/' ? c.file : shared_file(c.file));
+    if (c.file[0] == '/' && !r.error.empty()) continue;  // seabios is not installed everywhere
+    ASSERT_EQ(r.error, "");
+    PcConfig config;
+    config.system_rom = std::move(r.image);
+    Rig rig(std::move(config));
+    const machine::PowerOnReport& report = rig.pc.last_power_on();
+    ASSERT_EQ(report.drive_type[0], 2);
+    if (c.has_table) {
+      EXPECT_EQ(rig.pc.get_vector(0x41), (FarPtr{0xF000, c.type2}));
+      EXPECT_EQ(report.geometry[0].cyls, 615);
+      EXPECT_EQ(report.geometry[0].heads, 4);
+      EXPECT_EQ(report.geometry[0].spt, 17);
+    } else {
+      EXPECT_EQ(report.geometry[0].cyls, 0);
+      EXPECT_EQ(report.geometry[0].heads, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
