@@ -2,6 +2,7 @@
 // reopening after a selection has run.
 #include "winlib/menu.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "fixture.h"
@@ -45,7 +46,11 @@ class Menu : public ScreenTest {
   // Selections at (col, row) of the interior, texts "s0", "s1", ..., each ending the menu.
   void layout(const std::vector<std::pair<int, int>>& places, int exit_flag = 1) {
     texts.clear();
-    for (std::size_t i = 0; i < places.size(); ++i) texts.push_back("s" + std::to_string(i));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "s%zu", i);
+      texts.emplace_back(name);
+    }
     sels.clear();
     for (std::size_t i = 0; i < places.size(); ++i)
       sels.push_back({texts[i].c_str(), static_cast<int16_t>(places[i].first),

@@ -97,7 +97,9 @@ TEST_F(Stack, ActivateBringsAWindowOnTopAndKeepsTheRest) {
   EXPECT_EQ(t.text(6, 5, 69), std::string(69, 'a'));
   // The part of B outside A (row 3) is as it was.
   EXPECT_EQ(changed_outside(layered, snapshot(), 5, 4, 75, 20), 0);
-  EXPECT_EQ(t.text(15, 3, 48), std::string(1, '\xC9') + std::string(46, '\xCD') + "\xBB");
+  EXPECT_EQ(t.ch(15, 3), 0xC9);
+  EXPECT_EQ(t.text(16, 3, 46), std::string(46, '\xCD'));
+  EXPECT_EQ(t.ch(62, 3), 0xBB);
 
   // Already on top: nothing changes, nothing is allocated (the failure set up for the next
   // allocation is still pending afterwards).
