@@ -47,7 +47,7 @@ class Menu : public ScreenTest {
   void layout(const std::vector<std::pair<int, int>>& places, int exit_flag = 1) {
     texts.clear();
     for (std::size_t i = 0; i < places.size(); ++i) {
-      char name[16];
+      char name[24];
       std::snprintf(name, sizeof name, "s%zu", i);
       texts.emplace_back(name);
     }
