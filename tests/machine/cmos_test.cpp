@@ -162,17 +162,29 @@ TEST_F(CmosFile, KilledWriterLeavesOldOrNewContents) {
   std::mt19937 rng(20240601);
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       machine::CmosOpenResult r = open_cmos_file(image);
       if (!r.cmos) ::_exit(1);
       // Registers 40h and 41h move in step; any state in between is one write.
       for (unsigned i = r.cmos->read(0x41);; ++i) {
         r.cmos->write(0x40, static_cast<uint8_t>(i + 1));
         r.cmos->write(0x41, static_cast<uint8_t>(i + 1));
+        if (ready[1] >= 0) {  // saving has begun: the parent may kill at any moment now
+          (void)!::write(ready[1], "x", 1);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
       }
     }
+    ::close(ready[1]);
+    char started = 0;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the writer never saved";
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
     ::kill(child, SIGKILL);
     int status = 0;
