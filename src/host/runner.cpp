@@ -158,7 +158,9 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
   }
   if (term != nullptr) {
     // The last screen stays in the terminal, as under DOS, unless the run failed.
-    term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt);
+    const bool dos_prompt = !outcome.restarted && o.screen != "-" && o.screen_attrs != "-";
+    term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt,
+                 dos_prompt);
   }
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
   if (pc) {

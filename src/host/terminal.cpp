@@ -82,7 +82,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
 
 TerminalFrontEnd::~TerminalFrontEnd() { finish(std::nullopt); }
 
-void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last) {
+void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last, bool cursor_as_dos) {
   if (g_active == 0) return;
   g_active = 0;
   endwin();
@@ -90,7 +90,15 @@ void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last) {
   delscreen(g_screen);
   g_screen = nullptr;
   if (last) {
-    const auto text = ansi_screen(*last);
+    auto text = ansi_screen(*last);
+    if (cursor_as_dos && last->cursor_row < kRows && last->cursor_col < kCols) {
+      // The screen as the PC left it, from the top of the terminal, and the cursor where the
+      // PC's cursor is, so that the shell's prompt appears there as it would under DOS.
+      text.pop_back();
+      char move[24];
+      std::snprintf(move, sizeof move, "\x1b[%d;%dH", last->cursor_row + 1, last->cursor_col + 1);
+      text = "\x1b[H\x1b[2J" + text + move;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }

@@ -26,7 +26,9 @@ class TerminalFrontEnd final : public machine::FrontEnd {
   void speaker(int frequency_hz) override;
 
   // Gives the terminal back; with a last screen, leaves it visible there. Idempotent.
-  void finish(const std::optional<machine::ScreenView>& last);
+  // Restores the terminal and prints the last screen. With cursor_as_dos the screen is drawn
+  // from the top of the terminal and the terminal cursor put where the PC's cursor is.
+  void finish(const std::optional<machine::ScreenView>& last, bool cursor_as_dos = false);
 
  private:
   void draw(const machine::ScreenView& screen);
