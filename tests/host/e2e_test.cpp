@@ -187,6 +187,16 @@ TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for("exit-0")) << t.screen();
+  // The closing screen stays, whole, and the next output starts where the PC left its cursor
+  // (column 2 of row 23), as under DOS.
+  {
+    std::istringstream pane(t.screen());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(pane, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 24u) << t.screen();
+    EXPECT_NE(rows[0].find("\u2591"), std::string::npos) << t.screen();  // the closing oval's top
+    EXPECT_EQ(rows[23].rfind("  exit-0", 0), 0u) << t.screen();
+  }
   // Typed text is echoed and a command runs: the terminal is back in its normal mode.
   t.keys("'echo usable-$((6*7))' Enter");
   EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
