@@ -4,6 +4,7 @@
 
 #include "biostable/biostable.h"
 #include "screens/windows.h"
+#include "shell/keys.h"
 #include "shell/run.h"
 #include "shell/services.h"
 #include "system/system.h"
@@ -53,7 +54,9 @@ void install_type(int drive) {
     winlib::fprint_window(w, " Set drive 1 type = %2d  Y or N?", t);
   }
   shell::c = ' ';
-  shell::c = static_cast<char>(pc().read_key_byte());
+  // An extended key is no answer, and its scan code must not reach the browser as a key of
+  // its own (Alt-N would come back as '1' and open the other drive's dialog).
+  shell::c = static_cast<char>(shell::read_plain_key());
   if (yes(shell::c)) {
     warning();
   } else {
@@ -121,7 +124,7 @@ void warning() {
   winlib::open_window(w);
   write_type_warning();
   shell::c = ' ';
-  shell::c = static_cast<char>(pc().read_key_byte());
+  shell::c = static_cast<char>(shell::read_plain_key());  // an extended key goes whole
   winlib::close_window(w);
 }
 

@@ -60,6 +60,9 @@ const Case cases[] = {
     {"no at the first question", 0, 5, 0x23, "n", 0x23, 0, 0, false},
     {"yes, then no at the warning", 1, 5, 0x23, "yn", 0x23, 0, 0, false},
     {"Esc is no answer", 1, 5, 0x23, "y<Esc>", 0x23, 0, 0, false},
+    // An extended key is taken whole: no scan code is left behind for the browser.
+    {"an extended key at the first question", 0, 5, 0x23, "<F9>", 0x23, 0, 0, false},
+    {"an extended key at the warning", 1, 5, 0x23, "y<Down>", 0x23, 0, 0, false},
 };
 
 TEST(Install, WritesTheTypeAndTheChecksum) {
