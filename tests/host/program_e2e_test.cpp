@@ -1,0 +1,320 @@
+// The built program from start to restart: an installation into a CMOS image file, the
+// machine classes it tells apart from real ROM images, and a run in a real terminal that waits
+// without using the processor.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gm::test::slurp;
+using gm::test::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in folder cwd with stdin from /dev/null; stdout and stderr are captured.
+Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd) {
+  TempDir capture;
+  const std::string out = capture.file("out"), err = capture.file("err");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0) _exit(127);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<std::string> copy = args;
+    std::string binary = GM_BINARY;
+    std::vector<char*> argv{binary.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+std::string roms(const std::string& name) { return gm::test::shared_file("roms/" + name); }
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// --- Installation into a CMOS image -------------------------------------------------------
+
+// Keys from the title to the browser, whose first record is an AT-bus model.
+const std::string to_browser = "ccc1";
+
+struct CmosDesk {
+  TempDir dir;
+  std::vector<uint8_t> fresh;  // the image as a run that installs nothing leaves it
+  CmosDesk() {
+    const Result r = run_geomatch({"--cmos", "at.cmos", "--keys", "ccc<Esc>"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    fresh = gm::test::read_bytes(image());
+  }
+  [[nodiscard]] std::string image() const { return dir.file("at.cmos"); }
+};
+
+TEST(Installation, WritesTheTypeAndChecksumIntoTheImageAndRestarts) {
+  CmosDesk d;
+  ASSERT_GE(d.fresh.size(), 64u);
+  const Result r =
+      run_geomatch({"--cmos", "at.cmos", "--keys", to_browser + "0yyc<Esc><Esc>"}, d.dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> now = gm::test::read_bytes(d.image());
+  ASSERT_EQ(now.size(), d.fresh.size());
+
+  const int nibble = now[0x12] >> 4;
+  const int type = nibble == 0xF ? now[0x19] : nibble;
+  ASSERT_GT(type, 0) << "no type for drive 0";
+  EXPECT_EQ(now[0x12] & 0x0F, d.fresh[0x12] & 0x0F) << "drive 1 kept";
+  if (nibble != 0xF) {
+    EXPECT_EQ(now[0x19], d.fresh[0x19]);
+  }
+
+  unsigned sum = 0;
+  for (int reg = 0x10; reg <= 0x2D; ++reg) sum += now[reg];
+  EXPECT_EQ(now[0x2E], (sum >> 8) & 0xFF);
+  EXPECT_EQ(now[0x2F], sum & 0xFF);
+  for (std::size_t reg = 0; reg < now.size(); ++reg) {
+    if (reg == 0x12 || reg == 0x19 || reg == 0x2E || reg == 0x2F) continue;
+    EXPECT_EQ(now[reg], d.fresh[reg]) << "register " << std::hex << reg;
+  }
+
+  const gm::test::TypeTable ref =
+      gm::test::tsv_types(gm::test::shared_file("data/at-drive-types.tsv"));
+  const gm::test::ListedType& g = ref.listed.at(static_cast<std::size_t>(type - 1));
+  char drive0[200];
+  std::snprintf(drive0, sizeof drive0,
+                "  Drive 0: type %d, %d cylinders, %d heads, %d sectors per track, write precomp "
+                "%d, landing zone %d\n",
+                type, g.cyls, g.heads, g.spt, g.wpc, g.lzone);
+  EXPECT_TRUE(has(r.out, "The computer was restarted")) << r.out;
+  EXPECT_TRUE(has(r.out, "  CMOS checksum: valid\n")) << r.out;
+  EXPECT_TRUE(has(r.out, drive0)) << r.out << "expected: " << drive0;
+}
+
+TEST(Installation, ADeclinedWarningWritesNothing) {
+  CmosDesk d;
+  const Result r = run_geomatch({"--cmos", "at.cmos", "--keys", to_browser + "0yn"}, d.dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(gm::test::read_bytes(d.image()), d.fresh);
+  EXPECT_FALSE(has(r.out, "restarted")) << r.out;
+}
+
+// --- Machine classes ----------------------------------------------------------------------
+
+std::vector<std::string> rows_of(const std::string& text) {
+  std::vector<std::string> rows;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) rows.push_back(line);
+  return rows;
+}
+
+TEST(MachineClass, ANonAtShowsItsNoticeAndTheOverrideGivesTheAtMenu) {
+  TempDir dir;
+  const Result notice =
+      run_geomatch({"--machine", "xt", "--keys", "cc", "--screen", "-"}, dir.path());
+  EXPECT_EQ(notice.status, 0) << notice.err;
+  EXPECT_TRUE(has(notice.out, " XT computer detected")) << notice.out;
+  EXPECT_TRUE(has(notice.out, "Your computer has been detected to be a NON AT computer."));
+  EXPECT_TRUE(has(notice.out, "  press c or o to continue...")) << notice.out;
+
+  const Result forced =
+      run_geomatch({"--machine", "xt", "--keys", "cco", "--screen", "-"}, dir.path());
+  EXPECT_TRUE(has(forced.out, "Manual Overide")) << forced.out;
+  EXPECT_TRUE(has(forced.out, "  press c to continue...")) << forced.out;
+
+  struct Case {
+    const char* keys;
+    bool table_offered;
+  };
+  for (const Case c : {Case{"ccoc", true}, Case{"ccc", false}}) {
+    SCOPED_TRACE(c.keys);
+    const Result menu =
+        run_geomatch({"--machine", "xt", "--keys", c.keys, "--screen", "-"}, dir.path());
+    EXPECT_EQ(menu.status, 0) << menu.err;
+    SCOPED_TRACE(menu.out);
+    EXPECT_TRUE(has(menu.out, "Find the BEST 'Standard' or 'Custom' Type"));
+    EXPECT_EQ(has(menu.out, "Output the BIOS Drive Type Table"), c.table_offered);
+    EXPECT_TRUE(has(menu.out, "Output Quorvex Drive Parameters"));
+    EXPECT_TRUE(has(menu.out, "Display Quorvex Model # Information"));
+  }
+}
+
+TEST(MachineClass, RealImagesAreClassifiedWithTheirDates) {
+  struct Case {
+    std::vector<std::string> rom;
+    const char* detected;
+    const char* date;
+    bool at;
+  };
+  const Case cases[] = {
+      {{"--rom", roms("ibm5160-1982.bin")}, " XT computer detected", "11/08/82", false},
+      {{"--rom-pair", roms("ibm5162-even.bin"), roms("ibm5162-odd.bin")},
+       " XT-286 computer detected",
+       "04/21/86",
+       true},
+      {{"--rom-pair", roms("ibm-ps2-m30-even.bin"), roms("ibm-ps2-m30-odd.bin")},
+       " PS 2 Model 30 detected",
+       "01/31/89",
+       true},
+      {{"--rom-pair", roms("ibm5170-1984-even.bin"), roms("ibm5170-1984-odd.bin")},
+       " AT computer detected",
+       "01/10/84",
+       true},
+      {{"--rom", roms("ami-286.bin")}, " AT computer detected", "04/09/90", true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rom.back());
+    std::vector<std::string> args = c.rom;
+    args.insert(args.end(), {"--keys", "cc", "--screen", "-"});
+    const Result r = run_geomatch(args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> rows = rows_of(r.out);
+    ASSERT_EQ(rows.size(), 25u) << r.out;
+    SCOPED_TRACE(r.out);
+    // The class at interior (19,2) of the window whose frame starts at column 5, row 4.
+    EXPECT_TRUE(has(rows[7], c.detected));
+    EXPECT_TRUE(has(rows[8], std::string("BIOS date  ") + c.date));
+    EXPECT_EQ(has(r.out, "NON AT computer"), !c.at);
+    EXPECT_EQ(has(r.out, "Current Drive Types Detected"), c.at);
+  }
+}
+
+// --- A real terminal ----------------------------------------------------------------------
+
+// A tmux session of 80x25 running a shell, removed at the end.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& cwd) : name_("gmprog" + std::to_string(getpid())) {
+    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd + " 'env PS1=\\$\\  sh'");
+  }
+  ~Tmux() { tmux("kill-session -t " + name_); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+  void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
+  std::string screen() {
+    const std::string file = dir_.file("pane");
+    tmux("capture-pane -p -t " + name_ + " > " + file);
+    return slurp(file);
+  }
+  // Waits up to ten seconds for text to show.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (has(screen(), text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  static void tmux(const std::string& args) {
+    const std::string cmd = "tmux -L geomatch-prog-test " + args + " 2>/dev/null";
+    (void)std::system(cmd.c_str());
+  }
+  std::string name_;
+  TempDir dir_;
+};
+
+// Processor time (user + system) a process has used so far, in seconds.
+double cpu_seconds(const std::string& pid) {
+  const std::string stat = slurp("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i < 14; ++i) fields >> field;
+  long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(Terminal, WaitsIdleAtTheTitleListsAndWritesTheCatalogue) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  TempDir dir;
+  // The shell that starts the program writes its process id, then becomes the program.
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << "echo $$ > pid\nexec " << GM_BINARY << "\n";
+  }
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.wait_for("$")) << t.screen();
+  t.keys("'sh run.sh; echo exit-$?' Enter");
+  std::string pid;
+  for (int i = 0; i < 50 && pid.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream(dir.file("pid")) >> pid;
+  }
+  ASSERT_FALSE(pid.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title is up and waiting
+  const double before = cpu_seconds(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double after = cpu_seconds(pid);
+  ASSERT_GE(before, 0.0);
+  EXPECT_LT(after - before, 0.1) << "the title wait keeps the processor busy";
+
+  t.keys("c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.keys("c");
+  ASSERT_TRUE(t.wait_for("press c to continue")) << t.screen();
+  t.keys("c");
+  ASSERT_TRUE(t.wait_for("Output the BIOS Drive Type Table")) << t.screen();
+  t.keys("2");
+  ASSERT_TRUE(t.wait_for("Printer")) << t.screen();
+  t.keys("1");
+  ASSERT_TRUE(t.wait_for("BIOS Drive Types")) << t.screen();
+  for (const char* last : {"16       612", "32      1024", "46      1224"}) {
+    EXPECT_TRUE(t.wait_for(last)) << t.screen();
+    t.keys("c");
+  }
+  ASSERT_TRUE(t.wait_for("Printer")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("Output Quorvex Drive Parameters")) << t.screen();
+  t.keys("3");
+  ASSERT_TRUE(t.wait_for("File")) << t.screen();
+  t.keys("3");
+  ASSERT_TRUE(t.wait_for("Enter File Name")) << t.screen();
+  t.keys("CAT.TXT Enter");
+  ASSERT_TRUE(t.wait_for("Printer")) << t.screen();
+  t.keys("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("exit-0")) << t.screen();
+  EXPECT_EQ(slurp(dir.file("CAT.TXT")), gm::test::catalogue_listing_file());
+  t.keys("'echo usable-$((6*7))' Enter");
+  EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
+}
+
+}  // namespace
