@@ -3,6 +3,7 @@
 #include "screens/notes.h"
 #include "screens/output.h"
 #include "screens/screens.h"
+#include "screens/windows.h"
 
 namespace gm::screens {
 
@@ -13,6 +14,7 @@ void reset_state() {
   reset_output_windows();  // output sub-menu and file-name windows
   reset_browser_state();   // browser page, highlight and window records
   reset_notes();           // interface note windows and their pointers
+  reset_windows();         // system-check, installation and warning windows
 }
 
 }  // namespace gm::screens

@@ -15,4 +15,7 @@ extern window_rec warn, mono_warn;
 // Picks the record for the current display kind (colour or monochrome twin).
 window_rec* pick(window_rec& colour, window_rec& monochrome);
 
+// Puts the six records above back as at load (no open-window bookkeeping left).
+void reset_windows();
+
 }  // namespace gm::screens
