@@ -20,6 +20,11 @@ float capacity(const bios_type_rec& e) {
   return cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
 }
 
+// A type the search may offer. Besides the empty types, entries that fail the plausibility
+// test are left out: such an entry (data after a table, taken by the walk's count) is not a
+// real type, and the type listing does not show it either.
+bool offerable(const bios_type_rec& e) { return e.heads != 0 && plausible(e); }
+
 void choose(int n, FarPtr p, float cap) {
   besttypeptr = p;
   cat::bestlbas = cap;
@@ -31,7 +36,7 @@ void search_at_bus(const cat::drive_rec& d) {
   for (int n = 1; n <= num_types; ++n) {
     const FarPtr p = type_ptr(n);
     const bios_type_rec e = read_type(p);
-    if (e.heads == 0) continue;
+    if (!offerable(e)) continue;
     float cap = capacity(e);
     cat::lbas = cap;
     if (d.xlate_class == 1 && e.spt != 17) cap = 0;
@@ -64,7 +69,7 @@ void search_geometry(const cat::drive_rec& d) {
     for (int n = 1; n <= num_types; ++n) {
       const FarPtr p = type_ptr(n);
       const bios_type_rec e = read_type(p);
-      if (e.heads == 0) continue;
+      if (!offerable(e)) continue;
       const float cap = capacity(e);
       cat::lbas = cap;
       const bool fits = e.heads <= d.heads && static_cast<uint16_t>(e.cyls) <= d.cyls &&

@@ -128,6 +128,15 @@ const Case cases[] = {
      2},
     {"AT-bus drive smaller than every type", {200, 2, -1, 17, true, 0}, {t306}, 0},
     {"empty table", mfm615, {}, 0},
+    // Entries the walk counts but that are no types: never offered, however well they fit.
+    {"AT-bus: an entry with negative cylinders is not offered",
+     {1000, 16, -1, 63, true, 0},
+     {t306, {0xE900, 3, -1, 0, 0, 1}},
+     1},
+    {"AT-bus: entries with 100 heads, a negative landing zone or a control byte above 20h",
+     {1000, 16, -1, 63, true, 0},
+     {t306, {400, 100, -1, 0, 400, 17}, {900, 8, -1, 0, -5, 17}, {900, 8, -1, 0x21, 900, 17}},
+     1},
 };
 
 TEST(BestType, ChoosesLargestFittingType) {
