@@ -2,35 +2,22 @@
 // screen pages with their pauses and prompts, and Esc at a pause.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
 #include "shell/services.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace gm {
 namespace {
 
+using test::files_in;
+using test::slurp;
 using test::TempDir;
 using test::TestPc;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-machine::PcConfig in_dir(const TempDir& dir) {
-  machine::PcConfig config;
-  config.printer_path = dir.file("printer.txt");
-  config.files_dir = dir.path();
-  return config;
-}
 
 // Lines the catalogue gives the listing: one per model, one more per custom geometry.
 int catalogue_lines() {
@@ -75,11 +62,11 @@ enum class Dest { printer, file };
 
 std::string list_to(Dest dest) {
   TempDir dir;
-  TestPc t("", in_dir(dir));
+  TestPc t("", files_in(dir));
   if (dest == Dest::printer) {
     screens::printer = 1;
     EXPECT_EQ(t.run(screens::printdrives), std::nullopt) << "no pause when printing";
-    return slurp(dir.file("printer.txt"));
+    return slurp(dir.file(test::printer_file));
   }
   screens::file = 1;
   screens::out = t.pc().file_create("DRIVES.TXT");
@@ -143,7 +130,7 @@ TEST(DriveListing, ScreenPagesPauseAndEndWithTheLegend) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keys << " answers, " << pauses << " page pauses");
     TempDir dir;
-    TestPc t(std::string(static_cast<std::size_t>(c.keys), 'c'), in_dir(dir));
+    TestPc t(std::string(static_cast<std::size_t>(c.keys), 'c'), files_in(dir));
     EXPECT_EQ(t.run(screens::printdrives) == std::nullopt, c.returns);
     if (c.keys == pauses) {
       // After the last line: the prompt at column 2 of row 23.
@@ -165,7 +152,7 @@ TEST(DriveListing, ScreenFirstPageHoldsSeventeenLinesLaterOnesSixteen) {
   for (const Case& c : {Case{"", 17}, Case{"c", 16}}) {
     SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "'");
     TempDir dir;
-    TestPc t(c.keys, in_dir(dir));
+    TestPc t(c.keys, files_in(dir));
     EXPECT_NE(t.run(screens::printdrives), std::nullopt);
     EXPECT_EQ(t.text(0, 1, 45), "                               Quorvex Drives");
     int lines = 0;
@@ -179,7 +166,7 @@ TEST(DriveListing, ScreenFirstPageHoldsSeventeenLinesLaterOnesSixteen) {
 TEST(DriveListing, EscAtThePauseEndsWithoutLegend) {
   if (catalogue_lines() < 17) GTEST_SKIP() << "the catalogue fits on one page";
   TempDir dir;
-  TestPc t("<Esc>", in_dir(dir));
+  TestPc t("<Esc>", files_in(dir));
   EXPECT_EQ(t.run(screens::printdrives), std::nullopt);
   EXPECT_EQ(shell::quit, 1);
   EXPECT_EQ(t.dump().find("Model extentions"), std::string::npos) << t.dump();

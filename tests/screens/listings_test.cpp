@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,15 @@
 #include "machine/rom.h"
 #include "screens/screens.h"
 #include "shell/services.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace gm {
 namespace {
 
+using test::slurp;
 using test::TempDir;
 using test::TestPc;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Type numbers of the entry lines visible on the screen, top to bottom.
 std::vector<int> types_on_screen(const TestPc& t) {
@@ -73,11 +67,7 @@ std::vector<uint8_t> rom_with(uint16_t at, const std::vector<Entry>& entries) {
 }
 
 machine::PcConfig with_rom(std::vector<uint8_t> rom, const TempDir& dir) {
-  machine::PcConfig config;
-  config.system_rom = std::move(rom);
-  config.printer_path = dir.file("printer.txt");
-  config.files_dir = dir.path();
-  return config;
+  return test::files_in(dir, std::move(rom));
 }
 
 machine::PcConfig with_rom_file(const std::string& name, const TempDir& dir) {
@@ -129,7 +119,7 @@ std::string list_to(Dest dest, machine::PcConfig config, const TempDir& dir) {
   if (dest == Dest::printer) {
     screens::printer = 1;
     EXPECT_EQ(t.run(screens::printtypes), std::nullopt) << "no pause when printing";
-    return slurp(dir.file("printer.txt"));
+    return slurp(dir.file(test::printer_file));
   }
   screens::file = 1;
   screens::out = t.pc().file_create("LIST.TXT");
@@ -249,7 +239,7 @@ TEST(TypeListing, WithoutATableOnlyHeadingsAndTheEnd) {
     screens::printer = 1;  // the table was never located: start_type_ptr stays null
     EXPECT_EQ(t.run(screens::printtypes), std::nullopt);
   }
-  EXPECT_EQ(slurp(dir.file("printer.txt")), paper_heading + "\f");
+  EXPECT_EQ(slurp(dir.file(test::printer_file)), paper_heading + "\f");
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "screens/menus.h"
 #include "screens/screens.h"
 #include "shell/services.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "system/system.h"
 #include "winlib/window.h"
@@ -16,27 +16,15 @@
 namespace gm::screens {
 namespace {
 
+using test::slurp;
 using test::TempDir;
 using test::TestPc;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A machine whose text files and printer output go to a temporary folder.
 struct Desk {
   TempDir dir;
   TestPc t;
-  explicit Desk(std::string_view keys) : t(keys, config(dir)) {}
-  static machine::PcConfig config(const TempDir& d) {
-    machine::PcConfig c;
-    c.files_dir = d.path();
-    c.printer_path = d.file("printer.prn");
-    return c;
-  }
+  explicit Desk(std::string_view keys) : t(keys, test::files_in(dir)) {}
   std::optional<machine::RunEnd> run(int (*action)(int)) {
     return t.run([action] {
       winlib::vid_type();
@@ -85,7 +73,7 @@ TEST(FilePrompt, TypedNameIsWrittenOnEnterOrEscWithoutThePaddingBlanks) {
     EXPECT_EQ(file, 0);
     EXPECT_EQ(printer, 0);
     EXPECT_EQ(out, -1);
-    EXPECT_FALSE(std::filesystem::exists(d.dir.file("printer.prn")));
+    EXPECT_FALSE(std::filesystem::exists(d.dir.file(test::printer_file)));
   }
 }
 
@@ -141,12 +129,12 @@ TEST(FilePrompt, TheQuestionNamesTheExistingFile) {
 TEST(Destinations, PrinterThenFileSendsTheFileListingOnlyToTheFile) {
   Desk d("");  // a printer listing makes no pauses on the screen
   d.run(print_drives);
-  const std::string printed = slurp(d.dir.file("printer.prn"));
+  const std::string printed = slurp(d.dir.file(test::printer_file));
   EXPECT_NE(printed.find(drive_heading), std::string::npos);
   EXPECT_EQ(printer, 0);
   d.t.add_keys("LIST.TXT<Enter>");
   d.run(file_drives);
-  EXPECT_EQ(slurp(d.dir.file("printer.prn")), printed);
+  EXPECT_EQ(slurp(d.dir.file(test::printer_file)), printed);
   EXPECT_NE(slurp(d.dir.file("LIST.TXT")).find(drive_heading), std::string::npos);
 }
 
@@ -160,7 +148,7 @@ TEST(Destinations, NonAtGuardStopsTheTableListing) {
     });
     EXPECT_EQ(d.t.keys_left(), 0u);
     EXPECT_EQ(d.t.text(0, 2, 38), "This is an AT computer function ONLY!!");
-    EXPECT_FALSE(std::filesystem::exists(d.dir.file("printer.prn")));
+    EXPECT_FALSE(std::filesystem::exists(d.dir.file(test::printer_file)));
   }
 }
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "biostable/biostable.h"
 #include "shell/services.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "system/system.h"
 
@@ -25,20 +23,10 @@ std::string check_text(const TestPc& t, int col, int row, int len) {
   return t.text(6 + col, 5 + row, len);
 }
 
-std::string padded_to(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
 machine::PcConfig machine_kind(machine::MachineKind kind) {
   machine::PcConfig config;
   config.machine = kind;
   return config;
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The tone the timer gives for the divisor 1193181 / f.
@@ -67,7 +55,7 @@ TEST(SystemCheck, ReportsTheBuiltInAtWithItsDrivesAndTheUserType) {
   EXPECT_EQ(check_text(t, 0, 11, 55), "  Searching for 'Custom' or 'User' Defined Drive Type: ");
   EXPECT_EQ(check_text(t, 55, 11, 11), " Detected! ");
   EXPECT_EQ(check_text(t, 0, 12, 69), std::string(69, ' '));
-  EXPECT_EQ(check_text(t, 0, 13, 69), padded_to("  press c to continue...", 69));
+  EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c to continue...", 69));
   EXPECT_TRUE(t.attrs(6, 18, 65, 0x1F));
   EXPECT_EQ(t.pc().tones(), found_tune);
   EXPECT_EQ(system::at, 1);
@@ -77,7 +65,7 @@ TEST(SystemCheck, ReportsTheBuiltInAtWithItsDrivesAndTheUserType) {
 
 TEST(SystemCheck, PlaysTheNotFoundTuneForABiosWithoutAUserType) {
   machine::PcConfig config;
-  config.system_rom = read_bytes(test::shared_file("roms/award-286.bin"));
+  config.system_rom = test::read_bytes(test::shared_file("roms/award-286.bin"));
   ASSERT_FALSE(config.system_rom.empty());
   TestPc t(past_titles, std::move(config));
   t.run(main);
@@ -102,9 +90,9 @@ TEST(SystemCheck, ExplainsANonAtMachineAndOffersTheOverride) {
   };
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(check_text(t, 0, 4 + i, 69), padded_to(notice[i], 69));
+    EXPECT_EQ(check_text(t, 0, 4 + i, 69), test::padded(notice[i], 69));
   }
-  EXPECT_EQ(check_text(t, 0, 13, 69), padded_to("  press c or o to continue...", 69));
+  EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c or o to continue...", 69));
   EXPECT_TRUE(biostable::start_type_ptr.null());  // no table looked for
   EXPECT_TRUE(t.pc().tones().empty());
 }
@@ -116,7 +104,7 @@ TEST(SystemCheck, OverrideOnANonAtLocatesTheTableAndSearches) {
   EXPECT_EQ(check_text(t, 18, 2, 24), "Manual Overide          ");
   EXPECT_EQ(check_text(t, 0, 4, 49), "                     Current Drive Types Detected");
   EXPECT_EQ(check_text(t, 0, 10, 69), std::string(69, ' '));  // notice text gone
-  EXPECT_EQ(check_text(t, 0, 13, 69), padded_to("  press c to continue...", 69));
+  EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c to continue...", 69));
   EXPECT_EQ(system::at, 1);
   EXPECT_EQ(overide, 1);
   EXPECT_FALSE(biostable::start_type_ptr.null());

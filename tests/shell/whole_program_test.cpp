@@ -11,6 +11,7 @@
 
 #include "machine/rom.h"
 #include "shell/run.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/program.h"
 
@@ -28,14 +29,10 @@ struct Desk {
   TempDir dir;
   std::optional<TestPc> t;
   explicit Desk(const std::string& keys, std::vector<uint8_t> rom = {}) {
-    machine::PcConfig c;
-    c.system_rom = std::move(rom);
-    c.files_dir = dir.path();
-    c.printer_path = dir.file("printer.prn");
-    t.emplace(keys, std::move(c));
+    t.emplace(keys, test::files_in(dir, std::move(rom)));
   }
   std::optional<machine::RunEnd> run() { return t->run(main); }
-  [[nodiscard]] std::string printer() const { return test::slurp(dir.file("printer.prn")); }
+  [[nodiscard]] std::string printer() const { return test::slurp(dir.file(test::printer_file)); }
   [[nodiscard]] std::string file(const std::string& name) const {
     return test::slurp(dir.file(name));
   }

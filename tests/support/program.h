@@ -1,31 +1,18 @@
 // Whole-program checks: the listings' printer and file layouts built from facts that do not
-// come from the program (the drive-type table file, the bytes of a ROM image), and small file
-// helpers.
+// come from the program (the drive-type table file, the bytes of a ROM image).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "support/files.h"
 
 namespace gm::test {
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Text as a DOS text file or the printer holds it: every line feed after a carriage return.
 inline std::string dos_text(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/windows.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "system/system.h"
 #include "system/test_cmos.h"
@@ -32,10 +33,6 @@ FarPtr put_block(machine::EmulatedPc& pc, uint16_t seg, const Block& b) {
   pc.pokew(seg, 12, static_cast<uint16_t>(b.lzone));
   pc.pokeb(seg, 14, b.spt);
   return FarPtr{seg, 0};
-}
-
-std::string padded(const std::string& s, std::size_t width) {
-  return s + std::string(width - s.size(), ' ');
 }
 
 const Block b615{615, 4, 300, 615, 17};

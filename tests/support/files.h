@@ -1,0 +1,52 @@
+// Small helpers the tests share: reading back what a run wrote, a machine that keeps its
+// printer output and text files in a temporary folder, and blank-padded screen text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "machine/emulated_pc.h"
+#include "support/harness.h"
+
+namespace gm::test {
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Name of the printer output inside the folder of files_in().
+inline constexpr std::string_view printer_file = "printer.prn";
+
+// A machine whose printer output (printer_file) and text files go to dir; system_rom empty:
+// the built-in ROM.
+inline machine::PcConfig files_in(const TempDir& dir, std::vector<uint8_t> system_rom = {}) {
+  machine::PcConfig config;
+  config.system_rom = std::move(system_rom);
+  config.printer_path = dir.file(printer_file);
+  config.files_dir = dir.path();
+  return config;
+}
+
+// s followed by blanks up to width characters (s as it is when it is longer, so that it never
+// matches a screen run of width characters).
+inline std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace gm::test
