@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
+#include "screens/windows.h"
 #include "shell/services.h"
 #include "system/system.h"
 #include "winlib/window.h"
@@ -67,16 +68,12 @@ menu_rec mono_gm_xt_main =
      mono_xtsel, 3};
 // clang-format on
 
-menu_rec* pick_menu(menu_rec& colour, menu_rec& monochrome) {
-  return shell::mono == 1 ? &monochrome : &colour;
-}
-
 void showmenu() {
   display_quorvexs();
   if (system::at == 1) {
-    winlib::menu(pick_menu(gm_main, mono_gm_main));
+    winlib::menu(pick(gm_main, mono_gm_main));
   } else {
-    winlib::menu(pick_menu(gm_xt_main, mono_gm_xt_main));
+    winlib::menu(pick(gm_xt_main, mono_gm_xt_main));
   }
 }
 

@@ -47,9 +47,6 @@ extern window_rec* getfilename;
 extern window_rec* mono_getfilename;
 extern char* filename;
 
-// Picks the menu for the current display kind.
-menu_rec* pick_menu(menu_rec& colour, menu_rec& monochrome);
-
 // Put the menu and help window records back as at load (no open-window bookkeeping left).
 void reset_menu_windows();
 void reset_help_windows();

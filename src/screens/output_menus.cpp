@@ -4,6 +4,7 @@
 #include "screens/menus.h"
 #include "screens/output.h"
 #include "screens/screens.h"
+#include "screens/windows.h"
 #include "shell/keys.h"
 #include "shell/services.h"
 #include "system/system.h"
@@ -82,13 +83,13 @@ void reset_output_windows() {
 }
 
 int output_types(int /*index*/) {
-  winlib::menu(pick_menu(outputtypes, mono_outputtypes));
+  winlib::menu(pick(outputtypes, mono_outputtypes));
   display_quorvexs();
   return 0;
 }
 
 int output_drives(int /*index*/) {
-  winlib::menu(pick_menu(outputdrives, mono_outputdrives));
+  winlib::menu(pick(outputdrives, mono_outputdrives));
   display_quorvexs();
   return 0;
 }

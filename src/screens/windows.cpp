@@ -1,7 +1,5 @@
 #include "screens/windows.h"
 
-#include "shell/services.h"
-
 namespace gm::screens {
 
 namespace {
@@ -28,10 +26,6 @@ void reset_windows() {
   mono_settype = mono_settype_init;
   warn = warn_init;
   mono_warn = mono_warn_init;
-}
-
-window_rec* pick(window_rec& colour, window_rec& monochrome) {
-  return shell::mono == 1 ? &monochrome : &colour;
 }
 
 }  // namespace gm::screens

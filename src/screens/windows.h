@@ -1,6 +1,7 @@
 // The program's static window records, each with its monochrome twin.
 #pragma once
 
+#include "shell/services.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
@@ -12,8 +13,12 @@ extern window_rec chksys, mono_chksys;
 extern window_rec settype, mono_settype;
 extern window_rec warn, mono_warn;
 
-// Picks the record for the current display kind (colour or monochrome twin).
-window_rec* pick(window_rec& colour, window_rec& monochrome);
+// Picks the record (a window or a menu) for the current display kind: the colour record or its
+// monochrome twin.
+template <class Rec>
+Rec* pick(Rec& colour, Rec& monochrome) {
+  return shell::mono == 1 ? &monochrome : &colour;
+}
 
 // Puts the six records above back as at load (no open-window bookkeeping left).
 void reset_windows();
