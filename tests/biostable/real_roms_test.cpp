@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "biostable/biostable.h"
 #include "machine/rom.h"
@@ -29,6 +31,21 @@ struct Image {
   int num_types;
   bool searched_615;
   std::optional<bool> user_type;  // unset: not known for this image
+};
+
+// A machine with the ROM image and the system-check window open, where the probe and the
+// table locator write what they find.
+struct CheckScreen {
+  TestPc pc;
+  explicit CheckScreen(std::vector<uint8_t> rom) : pc("", with_rom(std::move(rom))) {
+    winlib::vid_type();
+    winlib::open_window(&screens::chksys);
+  }
+  static machine::PcConfig with_rom(std::vector<uint8_t> rom) {
+    machine::PcConfig config;
+    config.system_rom = std::move(rom);
+    return config;
+  }
 };
 
 // What a scan finds, as the folder's notes record it.
@@ -116,11 +133,8 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
             ? machine::load_rom(path)
             : machine::load_rom_pair(path, shared_file(std::string("roms/") + img.odd));
     ASSERT_TRUE(rom.error.empty()) << rom.error;
-    machine::PcConfig config;
-    config.system_rom = rom.image;
-    TestPc pc("", std::move(config));
-    winlib::vid_type();
-    winlib::open_window(&screens::chksys);
+    CheckScreen screen(rom.image);
+    TestPc& pc = screen.pc;
 
     sys::checkat();
     const std::string machine_text = img.machine_text;
@@ -147,11 +161,8 @@ TEST(RealRoms, SeaBios) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing (package seabios)";
   const machine::RomLoadResult rom = machine::load_rom(path);
   ASSERT_TRUE(rom.error.empty()) << rom.error;
-  machine::PcConfig config;
-  config.system_rom = rom.image;
-  TestPc pc("", std::move(config));
-  winlib::vid_type();
-  winlib::open_window(&screens::chksys);
+  CheckScreen screen(rom.image);
+  TestPc& pc = screen.pc;
 
   sys::checkat();
   EXPECT_EQ(pc.text(6 + 19, 7, 21), " AT computer detected");
