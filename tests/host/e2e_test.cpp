@@ -2,6 +2,7 @@
 // terminal under tmux.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,63 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "host/e2e_support.h"
 #include "support/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs the program in folder cwd with stdin from /dev/null; stdout and stderr go to files
-// outside that folder, so that the folder shows only what the program wrote.
-Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd) {
-  gm::test::TempDir capture;
-  const std::string out = capture.file("out"), err = capture.file("err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || o < 0 || e < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv;
-    std::string binary = GM_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) lines.push_back(line);
-  return lines;
-}
+using gm::test::lines_of;
+using gm::test::Result;
+using gm::test::run_geomatch;
+using gm::test::slurp;
+using gm::test::Tmux;
 
 bool folder_empty(const std::string& path) { return fs::is_empty(path); }
 
@@ -139,41 +94,10 @@ TEST(Headless, UnusableInputGivesStatus2OneLineAndWritesNothing) {
   }
 }
 
-// A tmux session of 80x25 running a shell, removed at the end.
-class Tmux {
- public:
-  explicit Tmux(const std::string& cwd) : name_("gmtest" + std::to_string(getpid())) {
-    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd + " 'env PS1=\\$\\  sh'");
-  }
-  ~Tmux() { tmux("kill-session -t " + name_); }
-  void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
-  std::string screen() {
-    const std::string file = dir_.file("pane");
-    tmux("capture-pane -p -t " + name_ + " > " + file);
-    return slurp(file);
-  }
-  // Waits up to ten seconds for text to show.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  static void tmux(const std::string& args) {
-    const std::string cmd = "tmux -L geomatch-test " + args + " 2>/dev/null";
-    (void)std::system(cmd.c_str());
-  }
-  std::string name_;
-  gm::test::TempDir dir_;
-};
-
 TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   gm::test::TempDir dir;
-  Tmux t(dir.path());
+  Tmux t("geomatch-test", dir.path());
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
   t.keys(std::string("'") + GM_BINARY + " --delay-ms 0; echo exit-$?' Enter");
   // The title waits for c; the credits for another.
@@ -203,9 +127,9 @@ TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
 }
 
 TEST(Terminal, TooSmallTerminalIsToldSoAndInterruptRestoresIt) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   gm::test::TempDir dir;
-  Tmux t(dir.path());
+  Tmux t("geomatch-test", dir.path());
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
   t.keys("'stty rows 20 cols 60' Enter");
   t.keys(std::string("'") + GM_BINARY + " --delay-ms 0; echo exit-$?' Enter");
@@ -214,6 +138,39 @@ TEST(Terminal, TooSmallTerminalIsToldSoAndInterruptRestoresIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   t.keys("'echo usable-$((6*7))' Enter");
   EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
+}
+
+// A run ended by a signal from outside gives the terminal back in its normal modes, whatever
+// the signal: the shell's next command line is read, echoed and run.
+TEST(Terminal, SignalsRestoreTheTerminal) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  struct Case {
+    const char* name;
+    int number;
+  };
+  for (const Case c : {Case{"TERM", SIGTERM}, Case{"QUIT", SIGQUIT}, Case{"HUP", SIGHUP}}) {
+    SCOPED_TRACE(c.name);
+    gm::test::TempDir dir;
+    {
+      // The shell writes its process id, then becomes the program.
+      std::ofstream script(dir.file("run.sh"));
+      script << "echo $$ > pid\nexec " << GM_BINARY << " --delay-ms 0\n";
+    }
+    Tmux t("geomatch-test", dir.path());
+    ASSERT_TRUE(t.wait_for("$")) << t.screen();
+    t.keys("'sh run.sh; echo exit-$?' Enter");
+    std::string pid;
+    for (int i = 0; i < 50 && pid.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::ifstream(dir.file("pid")) >> pid;
+    }
+    ASSERT_FALSE(pid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title is up and waiting
+    ASSERT_EQ(kill(std::stoi(pid), c.number), 0);
+    EXPECT_TRUE(t.wait_for("exit-" + std::to_string(128 + c.number))) << t.screen();
+    t.keys("'echo usable-$((6*7))' Enter");
+    EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
+  }
 }
 
 }  // namespace

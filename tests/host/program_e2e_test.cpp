@@ -17,56 +17,22 @@
 #include <thread>
 #include <vector>
 
+#include "host/e2e_support.h"
 #include "support/harness.h"
 #include "support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gm::test::has;
+using gm::test::lines_of;
+using gm::test::Result;
+using gm::test::run_geomatch;
 using gm::test::slurp;
 using gm::test::TempDir;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs the program in folder cwd with stdin from /dev/null; stdout and stderr are captured.
-Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd) {
-  TempDir capture;
-  const std::string out = capture.file("out"), err = capture.file("err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || o < 0 || e < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<std::string> copy = args;
-    std::string binary = GM_BINARY;
-    std::vector<char*> argv{binary.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
-}
+using gm::test::Tmux;
 
 std::string roms(const std::string& name) { return gm::test::shared_file("roms/" + name); }
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // --- Installation into a CMOS image -------------------------------------------------------
 
@@ -133,13 +99,6 @@ TEST(Installation, ADeclinedWarningWritesNothing) {
 
 // --- Machine classes ----------------------------------------------------------------------
 
-std::vector<std::string> rows_of(const std::string& text) {
-  std::vector<std::string> rows;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) rows.push_back(line);
-  return rows;
-}
-
 TEST(MachineClass, ANonAtShowsItsNoticeAndTheOverrideGivesTheAtMenu) {
   TempDir dir;
   const Result notice =
@@ -201,7 +160,7 @@ TEST(MachineClass, RealImagesAreClassifiedWithTheirDates) {
     args.insert(args.end(), {"--keys", "cc", "--screen", "-"});
     const Result r = run_geomatch(args, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> rows = rows_of(r.out);
+    const std::vector<std::string> rows = lines_of(r.out);
     ASSERT_EQ(rows.size(), 25u) << r.out;
     SCOPED_TRACE(r.out);
     // The class at interior (19,2) of the window whose frame starts at column 5, row 4.
@@ -213,39 +172,6 @@ TEST(MachineClass, RealImagesAreClassifiedWithTheirDates) {
 }
 
 // --- A real terminal ----------------------------------------------------------------------
-
-// A tmux session of 80x25 running a shell, removed at the end.
-class Tmux {
- public:
-  explicit Tmux(const std::string& cwd) : name_("gmprog" + std::to_string(getpid())) {
-    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd + " 'env PS1=\\$\\  sh'");
-  }
-  ~Tmux() { tmux("kill-session -t " + name_); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-  void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
-  std::string screen() {
-    const std::string file = dir_.file("pane");
-    tmux("capture-pane -p -t " + name_ + " > " + file);
-    return slurp(file);
-  }
-  // Waits up to ten seconds for text to show.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (has(screen(), text)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  static void tmux(const std::string& args) {
-    const std::string cmd = "tmux -L geomatch-prog-test " + args + " 2>/dev/null";
-    (void)std::system(cmd.c_str());
-  }
-  std::string name_;
-  TempDir dir_;
-};
 
 // Processor time (user + system) a process has used so far, in seconds.
 double cpu_seconds(const std::string& pid) {
@@ -262,14 +188,14 @@ double cpu_seconds(const std::string& pid) {
 }
 
 TEST(Terminal, WaitsIdleAtTheTitleListsAndWritesTheCatalogue) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   TempDir dir;
   // The shell that starts the program writes its process id, then becomes the program.
   {
     std::ofstream script(dir.file("run.sh"));
     script << "echo $$ > pid\nexec " << GM_BINARY << "\n";
   }
-  Tmux t(dir.path());
+  Tmux t("geomatch-prog-test", dir.path());
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
   t.keys("'sh run.sh; echo exit-$?' Enter");
   std::string pid;

@@ -1,0 +1,109 @@
+// Running the built program as a user runs it: headless in a child process with its output
+// captured, and in a real terminal under tmux.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/harness.h"
+
+namespace gm::test {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in folder cwd with stdin from /dev/null; stdout and stderr go to files
+// outside that folder, so that the folder shows only what the program wrote. A run killed by
+// a signal gives 128 + the signal number.
+inline Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd) {
+  TempDir capture;
+  const std::string out = capture.file("out"), err = capture.file("err");
+  std::vector<std::string> copy = args;
+  std::string binary = GM_BINARY;
+  std::vector<char*> argv{binary.data()};
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0) _exit(127);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+inline bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+inline bool tmux_missing() { return std::system("command -v tmux >/dev/null 2>&1") != 0; }
+
+// A tmux session of 80x25 running a shell with the prompt "$ ", removed at the end. Each
+// test program passes its own server name, so that test programs run at once do not meet.
+class Tmux {
+ public:
+  Tmux(const std::string& server, const std::string& cwd)
+      : server_(server), name_(server + std::to_string(getpid())) {
+    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd + " 'env PS1=\\$\\  sh'");
+  }
+  ~Tmux() { tmux("kill-session -t " + name_); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
+  std::string screen() {
+    const std::string file = dir_.file("pane");
+    tmux("capture-pane -p -t " + name_ + " > " + file);
+    return slurp(file);
+  }
+  // Waits up to ten seconds for text to show.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (has(screen(), text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  void tmux(const std::string& args) const {
+    const std::string cmd = "tmux -L " + server_ + " " + args + " 2>/dev/null";
+    (void)std::system(cmd.c_str());
+  }
+  std::string server_;
+  std::string name_;
+  TempDir dir_;
+};
+
+}  // namespace gm::test
