@@ -3,12 +3,16 @@
 #include "host/terminal.h"
 
 #include <curses.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/headless.h"
@@ -19,20 +23,49 @@ namespace {
 constexpr int kRows = 25, kCols = 80;
 constexpr int kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The ways out of a run that do not pass through finish(): each gives the terminal back first.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr std::size_t kSignalCount = std::size(kSignals);
 
 volatile std::sig_atomic_t g_active = 0;
 SCREEN* g_screen = nullptr;
-struct sigaction g_old_actions[3];
+struct sigaction g_old_actions[kSignalCount];
 
-// Gives the terminal back, then lets the signal do what it would have done.
+// What a signal handler needs to give the terminal back without calling into curses, which is
+// not safe in a handler: the terminal modes from before the run, and the terminal's own
+// sequences that end its full-screen mode, prepared while the run starts.
+termios g_saved_modes{};
+bool g_have_modes = false;
+char g_restore[256];
+std::size_t g_restore_len = 0;
+
+void add_restore_sequence(const char* capability) {
+  const char* seq = tigetstr(capability);
+  if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(seq);
+  if (g_restore_len + n > sizeof g_restore) return;
+  std::memcpy(g_restore + g_restore_len, seq, n);
+  g_restore_len += n;
+}
+
+// Gives the terminal back, then lets the signal do what it would have done. Only
+// async-signal-safe calls: write, tcsetattr, signal, raise.
 extern "C" void restore_and_reraise(int sig) {
+  const int saved_errno = errno;
   if (g_active != 0) {
     g_active = 0;
-    endwin();
+    std::size_t done = 0;
+    while (done < g_restore_len) {
+      const ssize_t n = ::write(STDOUT_FILENO, g_restore + done, g_restore_len - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (g_have_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+  errno = saved_errno;
 }
 
 wchar_t wide(uint8_t ch) { return static_cast<wchar_t>(cp437_unicode(ch)); }
@@ -47,13 +80,16 @@ void sleep_ms(int ms) {
 
 TerminalFrontEnd::TerminalFrontEnd() {
   std::setlocale(LC_ALL, "");
+  g_have_modes = ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) throw std::runtime_error("the terminal cannot be used (check TERM)");
+  g_restore_len = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_restore_sequence(cap);
   g_active = 1;
   struct sigaction sa {};
   sa.sa_handler = restore_and_reraise;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &g_old_actions[i]);
+  sigfillset(&sa.sa_mask);
+  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &sa, &g_old_actions[i]);
 
   set_escdelay(25);
   cbreak();
@@ -84,9 +120,9 @@ TerminalFrontEnd::~TerminalFrontEnd() { finish(std::nullopt); }
 
 void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last, bool cursor_as_dos) {
   if (g_active == 0) return;
-  g_active = 0;
   endwin();
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_old_actions[i], nullptr);
+  g_active = 0;
+  for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_old_actions[i], nullptr);
   delscreen(g_screen);
   g_screen = nullptr;
   if (last) {
