@@ -160,6 +160,14 @@ CmosOpenResult open_cmos_file(const std::string& path) {
       r.error = why(path, p);
       return r;
     }
+    // An image we may not read is refused before the lock file is made, so that a refused
+    // image leaves nothing behind.
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+      r.error = why(path, std::strerror(errno));
+      return r;
+    }
+    ::close(probe);
   }
 
   int lock_fd = take_lock(path, r.error);

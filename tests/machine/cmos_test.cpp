@@ -155,6 +155,32 @@ TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
   EXPECT_EQ(read_bytes(image), before);
 }
 
+// An image the user may not read is refused by name, and no lock file is left beside it.
+TEST_F(CmosFile, UnreadableImageIsRefusedAndLeavesNothingBehind) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  write_bytes(image, pattern(64));
+  ::chmod(dir.path().c_str(), 0777);
+  ::chmod(image.c_str(), 0600);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    machine::CmosOpenResult r = open_cmos_file(image);
+    if (r.cmos) ::_exit(11);
+    if (r.error.find(image) == std::string::npos) ::_exit(12);
+    if (r.error.find("Permission denied") == std::string::npos) ::_exit(13);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 accepted, 12 unnamed, 13 other reason";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"at.cmos"});
+}
+
 // A run killed at any moment leaves the image with either the old or the new contents.
 TEST_F(CmosFile, KilledWriterLeavesOldOrNewContents) {
   const std::vector<uint8_t> base = pattern(128);
