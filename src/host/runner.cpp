@@ -130,9 +130,11 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
     print_line(io.err, cfg.error);
     return 2;
   }
-  for (const auto& w : cfg.warnings) print_line(io.err, w);
-
+  // A warning written just before the terminal is taken over would be wiped at once; in the
+  // terminal it is written when the terminal is given back.
   const bool headless = o.keys.has_value() || !io.terminal;
+  if (headless)
+    for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
   std::unique_ptr<machine::FrontEnd> front;
@@ -162,6 +164,8 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
     term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt,
                  dos_prompt);
   }
+  if (!headless)
+    for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
   if (pc) {
     const auto view = pc->screen();

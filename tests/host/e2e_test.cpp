@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,35 @@ TEST(Terminal, SignalsRestoreTheTerminal) {
     t.keys("'echo usable-$((6*7))' Enter");
     EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
   }
+}
+
+// A CMOS image the user may not write: the run goes on read-only, and its warning is still on
+// the terminal after the run, not wiped by the screen.
+TEST(Terminal, ReadOnlyCmosWarningStaysVisible) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  if (geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
+  gm::test::TempDir dir;
+  {
+    std::ofstream image(dir.file("at.cmos"), std::ios::binary);
+    image << std::string(64, '\0');
+  }
+  chmod(dir.path().c_str(), 0777);
+  chmod(dir.file("at.cmos").c_str(), 0644);
+  Tmux t("geomatch-test", dir.path());
+  ASSERT_TRUE(t.wait_for("$")) << t.screen();
+  t.keys(std::string("'setpriv --reuid=65534 --regid=65534 --clear-groups ") + GM_BINARY +
+         " --delay-ms 0 --cmos at.cmos; echo exit-$?' Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  t.keys("c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.keys("c");
+  ASSERT_TRUE(t.wait_for("press c to continue")) << t.screen();
+  t.keys("c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("exit-0")) << t.screen();
+  EXPECT_TRUE(gm::test::has(t.screen(), "--cmos at.cmos: cannot be written")) << t.screen();
 }
 
 }  // namespace
