@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -105,5 +106,22 @@ class Tmux {
   std::string name_;
   TempDir dir_;
 };
+
+// Starts the program with args at the shell prompt of t, through a script in dir that writes
+// its process id and then becomes the program; the command line echoes "exit-STATUS" after
+// it. Returns the program's process id, empty when it never started.
+inline std::string start_in_tmux(Tmux& t, const TempDir& dir, const std::string& args) {
+  {
+    std::ofstream script(dir.file("run.sh"));
+    script << "echo $$ > pid\nexec " << GM_BINARY << args << "\n";
+  }
+  t.keys("'sh run.sh; echo exit-$?' Enter");
+  std::string pid;
+  for (int i = 0; i < 50 && pid.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream(dir.file("pid")) >> pid;
+  }
+  return pid;
+}
 
 }  // namespace gm::test

@@ -152,19 +152,9 @@ TEST(Terminal, SignalsRestoreTheTerminal) {
   for (const Case c : {Case{"TERM", SIGTERM}, Case{"QUIT", SIGQUIT}, Case{"HUP", SIGHUP}}) {
     SCOPED_TRACE(c.name);
     gm::test::TempDir dir;
-    {
-      // The shell writes its process id, then becomes the program.
-      std::ofstream script(dir.file("run.sh"));
-      script << "echo $$ > pid\nexec " << GM_BINARY << " --delay-ms 0\n";
-    }
     Tmux t("geomatch-test", dir.path());
     ASSERT_TRUE(t.wait_for("$")) << t.screen();
-    t.keys("'sh run.sh; echo exit-$?' Enter");
-    std::string pid;
-    for (int i = 0; i < 50 && pid.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::ifstream(dir.file("pid")) >> pid;
-    }
+    const std::string pid = gm::test::start_in_tmux(t, dir, " --delay-ms 0");
     ASSERT_FALSE(pid.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title is up and waiting
     ASSERT_EQ(kill(std::stoi(pid), c.number), 0);

@@ -190,19 +190,9 @@ double cpu_seconds(const std::string& pid) {
 TEST(Terminal, WaitsIdleAtTheTitleListsAndWritesTheCatalogue) {
   if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   TempDir dir;
-  // The shell that starts the program writes its process id, then becomes the program.
-  {
-    std::ofstream script(dir.file("run.sh"));
-    script << "echo $$ > pid\nexec " << GM_BINARY << "\n";
-  }
   Tmux t("geomatch-prog-test", dir.path());
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
-  t.keys("'sh run.sh; echo exit-$?' Enter");
-  std::string pid;
-  for (int i = 0; i < 50 && pid.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ifstream(dir.file("pid")) >> pid;
-  }
+  const std::string pid = gm::test::start_in_tmux(t, dir, "");
   ASSERT_FALSE(pid.empty());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the title is up and waiting
   const double before = cpu_seconds(pid);
