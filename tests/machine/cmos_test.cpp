@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -48,6 +49,19 @@ class CmosFile : public testing::Test {
  protected:
   TempDir dir;
   std::string image = dir.file("at.cmos");
+  // Root ignores permission bits, so permission cases run body in a child that gives up root.
+  // Returns the child's exit status: body's result, or 10 when giving up root failed.
+  static int as_unprivileged_user(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+      ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
   static std::vector<uint8_t> pattern(std::size_t n) {
     std::vector<uint8_t> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -129,29 +143,21 @@ TEST_F(CmosFile, SecondRunIsRefusedWhileTheFirstHoldsTheImage) {
   EXPECT_TRUE(third.cmos) << third.error;
 }
 
-// Root ignores permission bits, so the read-only case runs in a child that gives up root.
 TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
   std::vector<uint8_t> before = pattern(64);
   write_bytes(image, before);
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(image.c_str(), 0644);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+  const int result = as_unprivileged_user([&] {
     machine::CmosOpenResult r = open_cmos_file(image);
-    if (!r.cmos) ::_exit(11);
-    if (r.warning.find("cannot be written") == std::string::npos) ::_exit(12);
-    if (r.cmos->write(0x12, 0x30)) ::_exit(13);
-    if (r.cmos->read(0x12) != before[0x12]) ::_exit(14);  // the read-back shows the failure
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "10 setuid, 11 refused, 12 no warning, 13 write ok, 14 changed";
+    if (!r.cmos) return 11;
+    if (r.warning.find("cannot be written") == std::string::npos) return 12;
+    if (r.cmos->write(0x12, 0x30)) return 13;
+    if (r.cmos->read(0x12) != before[0x12]) return 14;  // the read-back shows the failure
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "10 setuid, 11 refused, 12 no warning, 13 write ok, 14 changed";
   EXPECT_EQ(read_bytes(image), before);
 }
 
@@ -161,20 +167,14 @@ TEST_F(CmosFile, UnreadableImageIsRefusedAndLeavesNothingBehind) {
   write_bytes(image, pattern(64));
   ::chmod(dir.path().c_str(), 0777);
   ::chmod(image.c_str(), 0600);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+  const int result = as_unprivileged_user([&] {
     machine::CmosOpenResult r = open_cmos_file(image);
-    if (r.cmos) ::_exit(11);
-    if (r.error.find(image) == std::string::npos) ::_exit(12);
-    if (r.error.find("Permission denied") == std::string::npos) ::_exit(13);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 accepted, 12 unnamed, 13 other reason";
+    if (r.cmos) return 11;
+    if (r.error.find(image) == std::string::npos) return 12;
+    if (r.error.find("Permission denied") == std::string::npos) return 13;
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "10 setuid, 11 accepted, 12 unnamed, 13 other reason";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     names.push_back(e.path().filename().string());

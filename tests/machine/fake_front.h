@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/emulated_pc.h"
+#include "support/files.h"
 
 namespace gm::test {
 
@@ -48,11 +49,6 @@ struct Rig {
     return pc.screen().cells[(row * 80 + col) * 2 + 1];
   }
 };
-
-inline std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
