@@ -1,6 +1,7 @@
 // The host's runner: files, machine, front end, run, exit status.
 #include "host/runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -56,10 +57,22 @@ ConfigResult build_config(const Options& o) {
     }
     c.system_rom = std::move(r.image);
   }
+  // The system ROM ends at FFFFFh and takes at least segment F000; an adapter ROM must end
+  // below it, or it would cover the BIOS the program reads.
+  const std::size_t system_size =
+      std::max<std::size_t>(std::min<std::size_t>(c.system_rom.size(), 0x20000), 0x10000);
+  const std::size_t system_start = 0x100000 - system_size;
   for (const auto& arg : o.option_roms) {
     auto r = machine::load_option_rom(arg.path, arg.segment);
     if (!r.error.empty()) {
       out.error = "--option-rom " + r.error;
+      return out;
+    }
+    if ((std::size_t{arg.segment} << 4) + r.image.size() > system_start) {
+      char why[96];
+      std::snprintf(why, sizeof why, ": %zu bytes at segment %04X overlap the system ROM at %05zXh",
+                    r.image.size(), unsigned{arg.segment}, system_start);
+      out.error = "--option-rom " + arg.path + why;
       return out;
     }
     c.option_roms.push_back({arg.segment, std::move(r.image)});

@@ -139,6 +139,10 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
   const std::string cmos = dir_.file("at.cmos");
   const std::string screen = dir_.file("screen.txt");
   const std::string missing_option_rom = missing + "@C800";
+  // A 16 KiB adapter ROM at EE00 would reach into segment F000.
+  const std::string adapter = dir_.file("adapter.bin");
+  std::ofstream(adapter, std::ios::binary) << std::string(0x4000, '\x55');
+  const std::string overlapping_option_rom = adapter + "@EE00";
   struct Case {
     std::vector<const char*> args;
     std::string named;
@@ -149,6 +153,8 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
       {{"--rom", dir_.path().c_str()}, dir_.path()},
       {{"--rom-pair", empty.c_str(), missing.c_str()}, empty},
       {{"--option-rom", missing_option_rom.c_str()}, missing},
+      {{"--option-rom", overlapping_option_rom.c_str()},
+       adapter + ": 16384 bytes at segment EE00 overlap"},
       {{"--cmos", cmos_in_missing_dir.c_str()}, cmos_in_missing_dir},
       // a refused ROM stops the run before the CMOS image would be created
       {{"--rom", missing.c_str(), "--cmos", cmos.c_str()}, missing},
