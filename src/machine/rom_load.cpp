@@ -20,7 +20,8 @@ std::string why(const std::string& path, const std::string& reason) { return pat
 // Reads a whole image; refuses a missing, unreadable, empty or oversized file.
 RomLoadResult read_image(const std::string& path) {
   RomLoadResult r;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     r.error = why(path, std::strerror(errno));
     return r;

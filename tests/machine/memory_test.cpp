@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -137,6 +138,8 @@ TEST_F(RomFiles, RefusalsNameTheFileAndTheReason) {
   std::string missing = dir.file("missing.bin");
   std::filesystem::create_directory(dir.file("folder"));
   std::string folder = dir.file("folder");
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     const char* what;
@@ -148,6 +151,7 @@ TEST_F(RomFiles, RefusalsNameTheFileAndTheReason) {
       {"empty", machine::load_rom(empty), empty, "empty"},
       {"oversized", machine::load_rom(huge), huge, "too large"},
       {"a folder", machine::load_rom(folder), folder, "not a regular file"},
+      {"a named pipe (not waited on)", machine::load_rom(fifo), fifo, "not a regular file"},
       {"pair, odd missing", machine::load_rom_pair(ok, missing), missing, "No such file"},
       {"pair of different sizes", machine::load_rom_pair(ok, half), half, "differ in size"},
       {"option ROM below C000", machine::load_option_rom(ok, 0xB800), ok, "outside C000-EFFF"},
