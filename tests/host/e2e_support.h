@@ -26,12 +26,13 @@ struct Result {
 
 // Runs the program in folder cwd with stdin from /dev/null; stdout and stderr go to files
 // outside that folder, so that the folder shows only what the program wrote. A run killed by
-// a signal gives 128 + the signal number.
-inline Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd) {
+// a signal gives 128 + the signal number. program: the executable (the built one unless told).
+inline Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd,
+                           const std::string& program = GM_BINARY) {
   TempDir capture;
   const std::string out = capture.file("out"), err = capture.file("err");
   std::vector<std::string> copy = args;
-  std::string binary = GM_BINARY;
+  std::string binary = program;
   std::vector<char*> argv{binary.data()};
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);

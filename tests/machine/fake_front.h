@@ -50,12 +50,6 @@ struct Rig {
   }
 };
 
-inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 inline std::string read_text(const std::string& path) {
   std::vector<uint8_t> b = read_bytes(path);
   return {b.begin(), b.end()};
