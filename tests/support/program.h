@@ -133,8 +133,8 @@ inline std::vector<std::string> catalogue_lines() {
     char line[160];
     const float total = sectors_of(d.cyls, d.heads, d.spt);
     std::snprintf(line, sizeof line,
-                  "QX%-7s%-10s %4d   %2d    %4d       %4d       %2d%c   %6.1f   %9.0f", d.model,
-                  d.oldmodel, d.cyls, d.heads, d.wpc, d.lzone, d.spt, d.zone_mark,
+                  "QX%-7.11s%-10.11s %4d   %2d    %4d       %4d       %2d%c   %6.1f   %9.0f",
+                  d.model, d.oldmodel, d.cyls, d.heads, d.wpc, d.lzone, d.spt, d.zone_mark,
                   static_cast<double>(megabytes_of(total)), static_cast<double>(total));
     lines.push_back(line);
     if (d.cheads > 0) {
