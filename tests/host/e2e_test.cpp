@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/e2e_support.h"
+#include "machine/cmos.h"
 #include "support/harness.h"
 
 namespace {
@@ -67,6 +68,12 @@ TEST(Headless, UnusableInputGivesStatus2OneLineAndWritesNothing) {
   gm::test::TempDir inputs;
   const std::string empty = inputs.file("empty.bin");
   std::ofstream(empty).close();
+  const std::string huge_rom = inputs.file("huge.bin");
+  gm::test::write_bytes(huge_rom, std::vector<uint8_t>(1024 * 1024 + 1, 0xFF));
+  const std::string small_cmos = inputs.file("small.cmos");
+  gm::test::write_bytes(small_cmos, std::vector<uint8_t>(63, 0));
+  const std::string large_cmos = inputs.file("large.cmos");
+  gm::test::write_bytes(large_cmos, std::vector<uint8_t>(65537, 0));
   struct Case {
     std::vector<std::string> args;
     std::string named;
@@ -75,6 +82,10 @@ TEST(Headless, UnusableInputGivesStatus2OneLineAndWritesNothing) {
       {{"--rom", "missing.bin"}, "missing.bin"},
       {{"--rom", empty}, empty},
       {{"--rom-pair", empty, empty}, empty},
+      {{"--rom", huge_rom}, huge_rom},
+      {{"--cmos", small_cmos}, small_cmos},
+      {{"--cmos", large_cmos}, large_cmos},
+      {{"--machine", "vax"}, "--machine vax"},
       {{"--cmos", "nodir/at.cmos"}, "nodir/at.cmos"},
       {{"--rom", "missing.bin", "--cmos", "at.cmos"}, "missing.bin"},
       {{"--keys", "c<Foo>"}, "<Foo>"},
@@ -93,6 +104,24 @@ TEST(Headless, UnusableInputGivesStatus2OneLineAndWritesNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(folder_empty(dir.path())) << "the program left files behind";
   }
+  // The refused CMOS images are as they were.
+  EXPECT_EQ(gm::test::read_bytes(small_cmos).size(), 63u);
+  EXPECT_EQ(gm::test::read_bytes(large_cmos).size(), 65537u);
+}
+
+TEST(Headless, CmosImageInUseByAnotherRunIsRefused) {
+  gm::test::TempDir dir;
+  const std::string image = dir.file("at.cmos");
+  // This test process holds the image as a running geomatch would.
+  gm::machine::CmosOpenResult first = gm::machine::open_cmos_file(image);
+  ASSERT_TRUE(first.cmos) << first.error;
+  const std::vector<uint8_t> before = gm::test::read_bytes(image);
+  const auto r = run_geomatch({"--cmos", image, "--keys", "ccc10yyc<Esc><Esc>"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(image), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(gm::test::read_bytes(image), before);
 }
 
 TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
