@@ -141,10 +141,26 @@ std::string size_problem(std::size_t size) {
          std::to_string(size) + " bytes, 64 to 65536 expected)";
 }
 
+// An image named through a symbolic link (a link to an emulator's nvr file, say) is the file
+// the link leads to: saves replace that file, not the link, and the lock lies beside it, so
+// runs that name the same image differently still meet the same lock. A dangling link leads
+// to where the image is to be created.
+std::string image_behind(const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(given, ec)) return given;
+  fs::path target = fs::read_symlink(given, ec);
+  if (ec) return given;
+  if (target.is_relative()) target = fs::path(given).parent_path() / target;
+  fs::path resolved = fs::weakly_canonical(target, ec);
+  return ec ? given : resolved.string();
+}
+
 }  // namespace
 
-CmosOpenResult open_cmos_file(const std::string& path) {
+CmosOpenResult open_cmos_file(const std::string& given) {
   CmosOpenResult r;
+  const std::string path = image_behind(given);
   struct stat st {};
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) {

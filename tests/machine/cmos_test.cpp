@@ -143,6 +143,47 @@ TEST_F(CmosFile, SecondRunIsRefusedWhileTheFirstHoldsTheImage) {
   EXPECT_TRUE(third.cmos) << third.error;
 }
 
+TEST_F(CmosFile, ImageNamedThroughALinkIsTheFileTheLinkLeadsTo) {
+  std::filesystem::create_directory(dir.file("nvr"));
+  const std::string real = dir.file("nvr/ibmat.nvr");
+  std::vector<uint8_t> before = pattern(128);
+  write_bytes(real, before);
+  struct Case {
+    const char* what;
+    std::string link;
+    std::string target;  // as the link holds it
+  } cases[] = {
+      {"relative link", dir.file("at.nvr"), "nvr/ibmat.nvr"},
+      {"absolute link", dir.file("abs.nvr"), real},
+      {"link to a link", dir.file("twice.nvr"), "at.nvr"},
+  };
+  uint8_t value = 0x30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_symlink(c.target, c.link);
+    machine::CmosOpenResult r = open_cmos_file(c.link);
+    ASSERT_TRUE(r.cmos) << r.error;
+    ASSERT_TRUE(r.cmos->write(0x12, value));
+    EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    std::vector<uint8_t> expected = before;
+    expected[0x12] = value;
+    EXPECT_EQ(read_bytes(real), expected);
+    // The same image by its own name is in use while the link's run holds it.
+    machine::CmosOpenResult other = open_cmos_file(real);
+    EXPECT_FALSE(other.cmos);
+    EXPECT_NE(other.error.find("in use by another run"), std::string::npos) << other.error;
+    ++value;
+  }
+
+  // A dangling link: the image is created where the link leads.
+  const std::string link = dir.file("new.nvr");
+  std::filesystem::create_symlink("nvr/new.nvr", link);
+  machine::CmosOpenResult r = open_cmos_file(link);
+  ASSERT_TRUE(r.cmos) << r.error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_bytes(dir.file("nvr/new.nvr")), machine::default_cmos_contents());
+}
+
 TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
   std::vector<uint8_t> before = pattern(64);
