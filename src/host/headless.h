@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "machine/frontend.h"
 
 namespace gm::host {
@@ -32,12 +33,9 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   std::deque<uint8_t> keys_;
 };
 
-// The code page 437 character as UTF-8.
-std::string_view cp437_utf8(uint8_t ch);
-// The code page 437 character as a Unicode code point.
-char32_t cp437_unicode(uint8_t ch);
-// The code page 437 byte of a Unicode code point; -1 when it has none. 00h is never given.
-int cp437_from_unicode(char32_t cp);
+using machine::cp437_from_unicode;
+using machine::cp437_unicode;
+using machine::cp437_utf8;
 // 25 rows of 80 characters as UTF-8 lines.
 std::string screen_text(const machine::ScreenView& screen);
 // 25 rows of 80 attributes, each two hexadecimal digits.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "machine/cp437.h"
 #include "machine/emulated_pc.h"
 #include "machine/pc_state.h"
 
@@ -60,13 +61,23 @@ bool EmulatedPc::printer_write(std::string_view text) {
 
 namespace {
 
-// The name as the program typed it, without trailing blanks, in the files folder; empty when
-// it cannot name a file.
+// The name as the program typed it, without trailing blanks, in the files folder and in UTF-8;
+// empty when it cannot name a file.
 std::string file_path(const PcConfig& config, std::string_view name) {
   std::size_t end = name.find_last_not_of(' ');
   name = end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
   if (name.empty() || name.find('\0') != std::string_view::npos) return {};
-  return (std::filesystem::path(config.files_dir) / std::string(name)).string();
+  // The program's text is code page 437; the host's file names are UTF-8.
+  std::string host_name;
+  for (const char ch : name) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      host_name.push_back(ch);
+    } else {
+      host_name += cp437_utf8(b);
+    }
+  }
+  return (std::filesystem::path(config.files_dir) / host_name).string();
 }
 
 }  // namespace

@@ -140,6 +140,16 @@ TEST_F(Dos, TextFilesInTheFilesFolderWithTrailingBlanksDropped) {
   EXPECT_FALSE(rig.pc.file_close(again));
 }
 
+TEST_F(Dos, FileNamesInCodePage437BecomeUtf8OnTheHost) {
+  Rig rig(config());
+  const std::string typed = "R\x82SUM\xAB.TXT  ";  // as typed on the PC: e-acute and one-half
+  int h = rig.pc.file_create(typed);
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(rig.pc.file_close(h));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("R\u00E9SUM\u00BD.TXT")));
+  EXPECT_TRUE(rig.pc.file_exists(typed));
+}
+
 TEST_F(Dos, FileFailuresReturnMinusOneOrFalseAndAreReported) {
   Rig rig(config());
   EXPECT_EQ(rig.pc.file_create("NODIR/X.TXT"), -1);

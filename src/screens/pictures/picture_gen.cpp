@@ -21,18 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "machine/cp437.h"
 
-// The code page 437 characters 0x00-0xFF as Unicode code points (0x00 as a blank).
-constexpr std::string_view cp437_table =
-    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-    " !\"#$%&'()*+,-./0123456789:;<=>?"
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-    "`abcdefghijklmnopqrstuvwxyz{|}~⌂"
-    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
-    "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+namespace {
 
 // Decodes one UTF-8 sequence at text[pos]; advances pos. Returns -1 on a malformed sequence.
 long decode_utf8(std::string_view text, std::size_t& pos) {
@@ -63,13 +54,12 @@ long decode_utf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
+// Code points to code page 437 bytes (a blank is 20h, never 00h).
 std::map<long, uint8_t> cp437_map() {
   std::map<long, uint8_t> map;
-  std::size_t pos = 0;
-  for (int code = 0; code < 256; ++code) {
-    const long cp = decode_utf8(cp437_table, pos);
-    if (code != 0) map.emplace(cp, static_cast<uint8_t>(code));
-  }
+  for (int code = 1; code < 256; ++code)
+    map.emplace(static_cast<long>(gm::machine::cp437_unicode(static_cast<uint8_t>(code))),
+                static_cast<uint8_t>(code));
   return map;
 }
 

@@ -1,12 +1,12 @@
 // Code page 437 as Unicode: the characters of the PC's text screen, with the graphic glyphs the
 // display shows for the control codes 01h-1Fh and 7Fh. 00h shows as a blank.
+#include "machine/cp437.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "host/headless.h"
-
-namespace gm::host {
+namespace gm::machine {
 namespace {
 
 constexpr std::array<std::string_view, 256> kCp437 = {
@@ -48,4 +48,4 @@ int cp437_from_unicode(char32_t cp) {
   return -1;
 }
 
-}  // namespace gm::host
+}  // namespace gm::machine
