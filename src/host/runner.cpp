@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "host/headless.h"
@@ -30,6 +31,19 @@ std::string write_dump(const std::string& option, const std::string& path, const
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) return option + " " + path + ": could not be written";
+  return {};
+}
+
+// A dump file named on the command line must be possible to write at the stop: its folder
+// exists and the name is no folder. Returns an error line, empty when it is usable.
+std::string dump_path_error(const std::string& option, const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p(path);
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(folder, ec)) return option + " " + path + ": no such folder";
+  if (fs::is_directory(p, ec)) return option + " " + path + ": is a folder";
   return {};
 }
 
@@ -138,6 +152,13 @@ std::string power_on_text(const machine::PowerOnReport& r) {
 }
 
 int run_host(const Options& o, const Program& program, const HostIo& io) {
+  for (const std::string& e :
+       {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs)}) {
+    if (!e.empty()) {
+      print_line(io.err, e);
+      return 2;
+    }
+  }
   ConfigResult cfg = build_config(o);
   if (!cfg.error.empty()) {
     print_line(io.err, cfg.error);

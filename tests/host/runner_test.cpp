@@ -156,6 +156,10 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
       {{"--option-rom", overlapping_option_rom.c_str()},
        adapter + ": 16384 bytes at segment EE00 overlap"},
       {{"--cmos", cmos_in_missing_dir.c_str()}, cmos_in_missing_dir},
+      // a dump that could not be written at the stop is refused before the run
+      {{"--screen-attrs", cmos_in_missing_dir.c_str(), "--cmos", cmos.c_str()},
+       "--screen-attrs " + cmos_in_missing_dir + ": no such folder"},
+      {{"--screen-attrs", dir_.path().c_str()}, dir_.path() + ": is a folder"},
       // a refused ROM stops the run before the CMOS image would be created
       {{"--rom", missing.c_str(), "--cmos", cmos.c_str()}, missing},
   };
@@ -211,7 +215,8 @@ TEST_F(HostRun, RestartReportsWhatThePowerOnCheckFound) {
 }
 
 TEST_F(HostRun, ScreenFileThatCannotBeWrittenIsAFailure) {
-  const std::string bad = dir_.file("nodir/screen.txt");
+  // Its folder exists, so it passes the check before the run; the writing itself fails.
+  const std::string bad = "/dev/full";
   EXPECT_EQ(run({"--keys", "", "--screen", bad.c_str()}), 1);
   EXPECT_NE(err().find(bad), std::string::npos);
 }
