@@ -70,6 +70,8 @@ extern "C" void restore_and_reraise(int sig) {
 
 wchar_t wide(uint8_t ch) { return static_cast<wchar_t>(cp437_unicode(ch)); }
 
+bool too_small() { return LINES < kRows || COLS < kCols; }
+
 void sleep_ms(int ms) {
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -141,7 +143,7 @@ void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last, bo
 }
 
 void TerminalFrontEnd::draw(const machine::ScreenView& s) {
-  if (LINES < kRows || COLS < kCols) {
+  if (too_small()) {
     erase();
     curs_set(0);
     char msg[100];
@@ -212,6 +214,8 @@ std::optional<uint8_t> TerminalFrontEnd::read_key(const machine::ScreenView& scr
       draw(screen);
       continue;
     }
+    // While the terminal is too small the screen cannot be seen: a key would act blind.
+    if (too_small()) continue;
     pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
     if (pending_.empty()) continue;
     const uint8_t b = pending_.front();
@@ -226,7 +230,7 @@ bool TerminalFrontEnd::key_waiting() {
   wint_t wc = 0;
   const int rc = wget_wch(stdscr, &wc);
   nodelay(stdscr, FALSE);
-  if (rc == ERR || (rc == KEY_CODE_YES && wc == KEY_RESIZE)) return false;
+  if (rc == ERR || (rc == KEY_CODE_YES && wc == KEY_RESIZE) || too_small()) return false;
   pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
   return !pending_.empty();
 }

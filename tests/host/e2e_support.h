@@ -84,6 +84,11 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
+  // Resizes the window (the program running in it is told so, as by a terminal).
+  void resize(int cols, int rows) {
+    tmux("resize-window -t " + name_ + " -x " + std::to_string(cols) + " -y " +
+         std::to_string(rows));
+  }
   std::string screen() {
     const std::string file = dir_.file("pane");
     tmux("capture-pane -p -t " + name_ + " > " + file);

@@ -156,6 +156,25 @@ TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
   EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
 }
 
+TEST(Terminal, KeysTypedWhileTheTerminalIsTooSmallAreNotActedOn) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  gm::test::TempDir dir;
+  Tmux t("geomatch-small", dir.path());
+  ASSERT_TRUE(t.wait_for("$")) << t.screen();
+  ASSERT_FALSE(gm::test::start_in_tmux(t, dir, " --delay-ms 0").empty());
+  ASSERT_TRUE(t.wait_for("press 'C' to Continue")) << t.screen();
+  t.resize(60, 20);
+  ASSERT_TRUE(t.wait_for("needs 80x25")) << t.screen();
+  t.keys("c");  // unseen: must not leave the title screen
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.resize(80, 25);
+  ASSERT_TRUE(t.wait_for("press 'C' to Continue")) << t.screen();
+  EXPECT_FALSE(gm::test::has(t.screen(), "TRADEMARK")) << t.screen();
+  t.keys("c");
+  EXPECT_TRUE(t.wait_for("TRADEMARK ACKNOWLEDGEMENTS")) << t.screen();
+  t.keys("C-c");
+}
+
 TEST(Terminal, TooSmallTerminalIsToldSoAndInterruptRestoresIt) {
   if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   gm::test::TempDir dir;
