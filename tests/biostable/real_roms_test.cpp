@@ -125,13 +125,14 @@ const Image images[] = {
 };
 
 TEST(RealRoms, ScanFindsWhatTheImagesHold) {
+  GM_NEEDS_TEST_ROMS();
   for (const Image& img : images) {
     SCOPED_TRACE(img.name);
-    const std::string path = shared_file(std::string("roms/") + img.file);
+    const std::string path = test_rom(img.file);
     const machine::RomLoadResult rom =
         img.odd == nullptr
             ? machine::load_rom(path)
-            : machine::load_rom_pair(path, shared_file(std::string("roms/") + img.odd));
+            : machine::load_rom_pair(path, test_rom(img.odd));
     ASSERT_TRUE(rom.error.empty()) << rom.error;
     CheckScreen screen(rom.image);
     TestPc& pc = screen.pc;

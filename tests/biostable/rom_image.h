@@ -81,7 +81,7 @@ inline machine::PcConfig with_rom(const RomImage& rom) {
 
 // The 47 standard AT types as the shared data file lists them (type 15 and 47 all zero).
 inline std::vector<Entry> at_types() {
-  std::ifstream in(shared_file("data/at-drive-types.tsv"));
+  std::ifstream in(data_file("at-drive-types.tsv"));
   std::vector<Entry> types;
   std::string line;
   while (std::getline(in, line)) {

@@ -32,7 +32,7 @@ using gm::test::slurp;
 using gm::test::TempDir;
 using gm::test::Tmux;
 
-std::string roms(const std::string& name) { return gm::test::shared_file("roms/" + name); }
+std::string roms(const std::string& name) { return gm::test::test_rom(name); }
 
 // --- Installation into a CMOS image -------------------------------------------------------
 
@@ -77,7 +77,7 @@ TEST(Installation, WritesTheTypeAndChecksumIntoTheImageAndRestarts) {
   }
 
   const gm::test::TypeTable ref =
-      gm::test::tsv_types(gm::test::shared_file("data/at-drive-types.tsv"));
+      gm::test::tsv_types(gm::test::data_file("at-drive-types.tsv"));
   const gm::test::ListedType& g = ref.listed.at(static_cast<std::size_t>(type - 1));
   char drive0[200];
   std::snprintf(drive0, sizeof drive0,
@@ -131,6 +131,7 @@ TEST(MachineClass, ANonAtShowsItsNoticeAndTheOverrideGivesTheAtMenu) {
 }
 
 TEST(MachineClass, RealImagesAreClassifiedWithTheirDates) {
+  GM_NEEDS_TEST_ROMS();
   struct Case {
     std::vector<std::string> rom;
     const char* detected;

@@ -33,7 +33,7 @@ std::vector<uint32_t> signature_hits(const machine::EmulatedPc& pc, uint16_t seg
 TEST(BuiltinRom, DriveTableHoldsTheStandardAtTypes) {
   std::vector<uint8_t> rom = machine::builtin_rom();
   ASSERT_EQ(rom.size(), 0x10000u);
-  std::ifstream tsv(shared_file("data/at-drive-types.tsv"));
+  std::ifstream tsv(data_file("at-drive-types.tsv"));
   ASSERT_TRUE(tsv) << "at-drive-types.tsv";
   std::string line;
   int rows = 0;
@@ -126,6 +126,7 @@ TEST(BuiltinRom, SystemConfigurationPointsAtTheRomTable) {
 
 // Real images: what their own ROM says about the machine.
 TEST(RealRoms, ConfigurationServiceAndModelAsTheImagesHoldThem) {
+  GM_NEEDS_TEST_ROMS();
   struct Case {
     std::vector<std::string> files;
     bool has_config;
@@ -143,10 +144,9 @@ TEST(RealRoms, ConfigurationServiceAndModelAsTheImagesHoldThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front());
-    machine::RomLoadResult r = c.files.size() == 2
-                                   ? machine::load_rom_pair(shared_file("roms/" + c.files[0]),
-                                                            shared_file("roms/" + c.files[1]))
-                                   : machine::load_rom(shared_file("roms/" + c.files[0]));
+    machine::RomLoadResult r =
+        c.files.size() == 2 ? machine::load_rom_pair(test_rom(c.files[0]), test_rom(c.files[1]))
+                            : machine::load_rom(test_rom(c.files[0]));
     ASSERT_EQ(r.error, "");
     PcConfig config;
     config.system_rom = std::move(r.image);
@@ -181,14 +181,17 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
     bool has_table;
     uint16_t type2;  // offset in F000 of the type 2 entry
   } cases[] = {
-      {"roms/ami-286.bin", true, 0xE411},   {"roms/award-286.bin", true, 0xE411},
-      {"roms/pred1plus.bin", true, 0xE411},  // its type 1 is 615/4/17
-      {"roms/ibm5160-1982.bin", false, 0},  {"/usr/share/seabios/bios.bin", false, 0},
+      {"/usr/share/seabios/bios.bin", false, 0},  // Debian's, installed with the tools
+      {"ami-286.bin", true, 0xE411},
+      {"award-286.bin", true, 0xE411},
+      {"pred1plus.bin", true, 0xE411},  // its type 1 is 615/4/17
+      {"ibm5160-1982.bin", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    machine::RomLoadResult r = machine::load_rom(c.file[0] == '/' ? c.file : shared_file(c.file));
-    if (c.file[0] == '/' && !r.error.empty()) continue;  // seabios is not installed everywhere
+    const bool debian = c.file[0] == '/';
+    if (!debian && test_roms_missing()) break;
+    machine::RomLoadResult r = machine::load_rom(debian ? c.file : test_rom(c.file));
     ASSERT_EQ(r.error, "");
     PcConfig config;
     config.system_rom = std::move(r.image);
@@ -205,6 +208,7 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
       EXPECT_EQ(report.geometry[0].heads, 0);
     }
   }
+  GM_NEEDS_TEST_ROMS();
 }
 
 }  // namespace

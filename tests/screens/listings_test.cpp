@@ -71,7 +71,7 @@ machine::PcConfig with_rom(std::vector<uint8_t> rom, const TempDir& dir) {
 }
 
 machine::PcConfig with_rom_file(const std::string& name, const TempDir& dir) {
-  auto loaded = machine::load_rom(test::shared_file("roms/" + name));
+  auto loaded = machine::load_rom(test::test_rom(name));
   EXPECT_EQ(loaded.error, "");
   return with_rom(std::move(loaded.image), dir);
 }
@@ -96,7 +96,7 @@ const std::string paper_heading =
 
 // The 47 types of the built-in ROM, from the machine facts it was made from.
 std::string builtin_paper_lines() {
-  std::ifstream tsv(test::shared_file("data/at-drive-types.tsv"));
+  std::ifstream tsv(test::data_file("at-drive-types.tsv"));
   std::string line, lines;
   while (std::getline(tsv, line)) {
     if (line.empty() || line[0] == '#' || line.rfind("type", 0) == 0) continue;
@@ -148,6 +148,7 @@ TEST(TypeListing, ScreenPagesOfSixteenWithPausesAndFinalPrompt) {
       {"ami-286.bin", "cccc", {49}, true},
   };
   for (const Case& c : cases) {
+    if (c.rom != nullptr && test::test_roms_missing()) continue;
     SCOPED_TRACE(std::string(c.rom ? c.rom : "built-in") + " keys '" + c.keys + "'");
     TempDir dir;
     TestPc t(c.keys, c.rom ? with_rom_file(c.rom, dir) : builtin(dir));
@@ -160,6 +161,7 @@ TEST(TypeListing, ScreenPagesOfSixteenWithPausesAndFinalPrompt) {
       EXPECT_NE(t.dump().find(" press c to continue..."), std::string::npos);
     }
   }
+  GM_NEEDS_TEST_ROMS();  // for the cases of the real BIOS
 }
 
 TEST(TypeListing, ScreenLineLayout) {
@@ -201,6 +203,7 @@ TEST(TypeListing, PrinterAndFileGetTheirLayoutByteForByte) {
 }
 
 TEST(TypeListing, RealBiosKeepsTheNumberOfASkippedEntry) {
+  GM_NEEDS_TEST_ROMS();
   TempDir dir;
   const std::string got = list_to(Dest::printer, with_rom_file("ami-286.bin", dir), dir);
   // Types 1-47 are the AT table; 48 is skipped; 49 has cylinders but no heads.

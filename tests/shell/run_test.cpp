@@ -64,8 +64,9 @@ TEST(SystemCheck, ReportsTheBuiltInAtWithItsDrivesAndTheUserType) {
 }
 
 TEST(SystemCheck, PlaysTheNotFoundTuneForABiosWithoutAUserType) {
+  GM_NEEDS_TEST_ROMS();
   machine::PcConfig config;
-  config.system_rom = test::read_bytes(test::shared_file("roms/award-286.bin"));
+  config.system_rom = test::read_bytes(test::test_rom("award-286.bin"));
   ASSERT_FALSE(config.system_rom.empty());
   TestPc t(past_titles, std::move(config));
   t.run(main);

@@ -41,11 +41,9 @@ struct Desk {
   }
 };
 
-std::string roms(const std::string& name) { return test::shared_file("roms/" + name); }
+std::string roms(const std::string& name) { return test::test_rom(name); }
 
-test::TypeTable reference_types() {
-  return test::tsv_types(test::shared_file("data/at-drive-types.tsv"));
-}
+test::TypeTable reference_types() { return test::tsv_types(test::data_file("at-drive-types.tsv")); }
 
 // A machine for the listings: its ROM image and the table its listing must show.
 struct Machine {
@@ -54,12 +52,14 @@ struct Machine {
   test::TypeTable table;
 };
 
+// The built-in machine, then the real images when they are there.
 std::vector<Machine> machines() {
+  std::vector<Machine> list;
+  list.push_back({"built-in", {}, reference_types()});
+  if (test::test_roms_missing()) return list;
   const auto image = [](const std::string& name) { return test::read_bytes(roms(name)); };
   std::vector<uint8_t> ibm5170 =
       machine::load_rom_pair(roms("ibm5170-1984-even.bin"), roms("ibm5170-1984-odd.bin")).image;
-  std::vector<Machine> list;
-  list.push_back({"built-in", {}, reference_types()});
   // The AMI table runs on past its 47 types: an implausible 48 and a plausible 49.
   list.push_back(
       {"ami-286.bin", image("ami-286.bin"), test::rom_types(image("ami-286.bin"), 0xFE401)});
@@ -80,6 +80,8 @@ TEST(WholeProgram, TheReferenceFactsAreRead) {
   EXPECT_EQ(ref.listed[0].cyls, 306);
   EXPECT_EQ(ref.listed[14].cyls, 0);  // the reserved type 15
   EXPECT_EQ(ref.last, 47);
+  EXPECT_GT(test::catalogue_lines().size(), 100u);
+  GM_NEEDS_TEST_ROMS();
   const test::TypeTable ami = test::rom_types(test::read_bytes(roms("ami-286.bin")), 0xFE401);
   ASSERT_GE(ami.listed.size(), 47u);
   for (std::size_t i = 0; i < 47; ++i) {
@@ -91,7 +93,6 @@ TEST(WholeProgram, TheReferenceFactsAreRead) {
     ASSERT_FALSE(m.table.listed.empty());
     EXPECT_EQ(m.table.listed[0].n, 1);
   }
-  EXPECT_GT(test::catalogue_lines().size(), 100u);
 }
 
 TEST(WholeProgram, TheBiosTableGoesToAFileByteForByte) {
@@ -102,6 +103,7 @@ TEST(WholeProgram, TheBiosTableGoesToAFileByteForByte) {
     EXPECT_EQ(d.file("TYPES.TXT"), test::type_listing_file(m.table));
     EXPECT_FALSE(d.exists("printer.prn"));
   }
+  GM_NEEDS_TEST_ROMS();  // for the real BIOS images
 }
 
 TEST(WholeProgram, TheCatalogueGoesToAFileByteForByte) {

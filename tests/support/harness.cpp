@@ -78,8 +78,4 @@ std::string TempDir::file(std::string_view name) const {
   return (std::filesystem::path(path_) / name).string();
 }
 
-std::string shared_file(std::string_view relative) {
-  return (std::filesystem::path(GM_SHARED_DIR) / relative).string();
-}
-
 }  // namespace gm::test

@@ -11,6 +11,7 @@
 #include "host/headless.h"
 #include "machine/emulated_pc.h"
 #include "machine/run_end.h"
+#include "support/roms.h"
 
 namespace gm::test {
 
@@ -58,8 +59,5 @@ class TempDir {
  private:
   std::string path_;
 };
-
-// Path of a file in ../shared (the real ROM images and machine facts).
-std::string shared_file(std::string_view relative);
 
 }  // namespace gm::test
