@@ -175,17 +175,18 @@ bool has_note() {
   return scsi == 1 || ide == 1 || embxt == 1 || rll == 1 || mfm == 1 || esdi == 1;
 }
 
-void open_browser() {
+// False when one of the three windows cannot be opened.
+bool open_browser() {
   winlib::cls();
   showlogo();
 
-  winlib::open_window(model_box());
+  if (winlib::open_window(model_box()) == -1) return false;
   winlib::cursor_window(0, 0);
   winlib::wprintf("Please Select Drive       Interface     Form Factor\n");
   winlib::wprintf(" Quorvex  #\n");
   winlib::wprintf(" Brenmoor #");
 
-  winlib::open_window(param_box());
+  if (winlib::open_window(param_box()) == -1) return false;
   winlib::cursor(6, 24);
   winlib::aprintf(shell::mono == 1 ? 0x7F : 0x74,
                   " ESC-exit    %c   %c    PGUP    PGDN    HOME    END   ", 0x18, 0x19);
@@ -204,15 +205,17 @@ void open_browser() {
   winlib::fprint_window(p, " CUSTOM/USER\n");
   winlib::fprint_window(p, " BEST TYPE = ");
 
-  winlib::open_window(list_box());
+  if (winlib::open_window(list_box()) == -1) return false;
   winlib::cursor(63, 1);
   winlib::aprintf(text_att(), " DRIVES ");
   show_models();
   highlight(0, text_att());
 
   cat::calc_params();
+  return true;
 }
 
+// Closes whichever of the three windows are open.
 void close_browser() {
   winlib::close_window(param_box());
   winlib::close_window(list_box());
@@ -285,7 +288,11 @@ int scrollem(int key_code) {
 
 void getmodel() {
   namespace k = winlib::keys;
-  open_browser();
+  // A browser that cannot open its windows is left at once, as by Esc.
+  if (!open_browser()) {
+    close_browser();
+    return;
+  }
   int key_code = 0;
   do {
     const cat::drive_rec& r = *cat::dtptr;

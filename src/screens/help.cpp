@@ -21,7 +21,7 @@ void write_lines(const char* const (&lines)[N]) {
 
 // Opens w with its two titles, writes its text, waits for c or Esc and closes it again.
 void show_help(window_rec* w, const char* title, void (*writer)()) {
-  winlib::open_window(w);
+  if (winlib::open_window(w) == -1) return;  // no room to save the screen: no help
   winlib::title_window(w, title, help_title_att, title_top);
   winlib::title_window(w, "  press c to continue  ", help_title_att, title_bottom);
   writer();

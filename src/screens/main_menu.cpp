@@ -68,13 +68,11 @@ menu_rec mono_gm_xt_main =
      mono_xtsel, 3};
 // clang-format on
 
+// A main menu whose window cannot be opened ends the program, as leaving it does.
 void showmenu() {
   display_quorvexs();
-  if (system::at == 1) {
-    winlib::menu(pick(gm_main, mono_gm_main));
-  } else {
-    winlib::menu(pick(gm_xt_main, mono_gm_xt_main));
-  }
+  menu_rec* m = system::at == 1 ? pick(gm_main, mono_gm_main) : pick(gm_xt_main, mono_gm_xt_main);
+  static_cast<void>(winlib::menu(m));
 }
 
 int browse_models(int /*index*/) {

@@ -82,14 +82,15 @@ void reset_output_windows() {
   filename = fname;
 }
 
+// A sub-menu whose window cannot be opened is left at once, as by Esc.
 int output_types(int /*index*/) {
-  winlib::menu(pick(outputtypes, mono_outputtypes));
+  static_cast<void>(winlib::menu(pick(outputtypes, mono_outputtypes)));
   display_quorvexs();
   return 0;
 }
 
 int output_drives(int /*index*/) {
-  winlib::menu(pick(outputdrives, mono_outputdrives));
+  static_cast<void>(winlib::menu(pick(outputdrives, mono_outputdrives)));
   display_quorvexs();
   return 0;
 }
@@ -163,14 +164,15 @@ int file_drives(int /*index*/) {
 
 int get_file_name() {
   window_rec* w = shell::mono == 1 ? mono_getfilename : getfilename;
-  winlib::open_window(w);
+  if (winlib::open_window(w) == -1) return 0;  // no prompt: no file, as for an empty name
   for (;;) {
     winlib::cursor_window(0, 0);
     std::memset(fname, ' ', 21);
     fname[21] = '\0';
     winlib::wprint_string("Enter File Name : ");
     shell::cursor_on();
-    winlib::get_field(fname, name_length, shell::mono == 1 ? 0x0F : 0x1F, 0, 0);
+    // Whatever key ends the input, Esc as well, the name typed so far is taken.
+    static_cast<void>(winlib::get_field(fname, name_length, shell::mono == 1 ? 0x0F : 0x1F, 0, 0));
     shell::cursor_off();
     if (!pc().file_exists(filename)) break;
     winlib::cursor_window(0, 0);

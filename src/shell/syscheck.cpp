@@ -93,7 +93,9 @@ void padded(const char* text, int width, bool newline) {
 
 void system_check() {
   winlib::window_rec* w = screens::pick(screens::chksys, screens::mono_chksys);
-  winlib::open_window(w);
+  // Without its window the check is skipped: the machine is taken for a non-AT one, with
+  // the BIOS table not located, so nothing can be installed.
+  if (winlib::open_window(w) == -1) return;
   winlib::cursor_window(0, 0);
   winlib::wprint_string("                    Checking Out Your System\n\n");
   winlib::wprint_string("  Computer type -");

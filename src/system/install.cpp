@@ -42,7 +42,7 @@ void install_type(int drive) {
   if (ps2 != 0) return;  // installation is refused on PS/2 models
   const uint8_t t = biostable::found_type;
   window_rec* w = screens::pick(screens::settype, screens::mono_settype);
-  winlib::open_window(w);
+  if (winlib::open_window(w) == -1) return;  // no dialog: nothing is installed, as after N
   winlib::cursor_window(0, 1);
   print_type_heading();
   type_drives_installed();
@@ -121,7 +121,8 @@ void write_type_warning() {
 
 void warning() {
   window_rec* w = screens::pick(screens::warn, screens::mono_warn);
-  winlib::open_window(w);
+  shell::c = ' ';
+  if (winlib::open_window(w) == -1) return;  // no warning shown: taken as N
   write_type_warning();
   shell::c = ' ';
   shell::c = static_cast<char>(shell::read_plain_key());  // an extended key goes whole

@@ -5,7 +5,8 @@ namespace gm::winlib {
 
 extern int insert_flag;  // 0 overwrite, 1 insert; shared by all fields
 
-int get_field(char* buffer, int length, int attr, int right_justify, int mark_blanks);
+// The code of the key that ended the input, or 0 when the cursor reached the field's end.
+[[nodiscard]] int get_field(char* buffer, int length, int attr, int right_justify, int mark_blanks);
 void update_ins_flag();
 
 }  // namespace gm::winlib

@@ -31,8 +31,9 @@ struct menu_rec {
   int16_t num_sel;
 };
 
-int menu(menu_rec* m);
-int init_menu(menu_rec* m, int index);
+// Both return 0, or -1 when the menu's window cannot be opened.
+[[nodiscard]] int menu(menu_rec* m);
+[[nodiscard]] int init_menu(menu_rec* m, int index);
 void display_selections(menu_rec* m);
 void pcursor(menu_rec* m, int old_index, int new_index);
 int execute_selection(menu_rec* m, int index);

@@ -21,6 +21,9 @@ bool cursor_inside(const window_rec* w, int col, int row) {
 }  // namespace
 
 int create_window(window_rec* w) {
+  // A window still open (one whose closing could not re-layer the stack) cannot be pushed a
+  // second time without breaking the stack.
+  if (is_open(w)) return -1;
   const int size = (w->right - w->left + 1) * (w->bottom - w->top + 1) * 2;
   uint8_t* image = alloc_buffer(size);
   if (image == nullptr) return -1;
@@ -54,6 +57,7 @@ int open_ex_window(window_rec* w, uint16_t delay) {
 }
 
 void close_window(window_rec* w) {
+  if (!is_open(w)) return;
   activate(w);
   if (w != last_wndw) return;  // could not be brought to the top: leave everything as it is
   rest_scn(w->left, w->top, w->right, w->bottom, w->image);
@@ -77,7 +81,7 @@ void shuffle_image(window_rec* w, uint8_t* scratch) {
 }
 
 void activate(window_rec* w) {
-  if (w == last_wndw) return;
+  if (w == last_wndw || !is_open(w)) return;
   uint8_t* scratch = alloc_buffer(full_screen_bytes);
   if (scratch == nullptr) return;
 

@@ -75,11 +75,15 @@ void fill_box(int left, int top, int right, int bottom, int ch, int attr);
 
 // ---- Windows --------------------------------------------------------------------------------
 
-int create_window(window_rec* w);
-int open_window(window_rec* w);
-int open_ex_window(window_rec* w, uint16_t delay);
+// 0, or -1 when the window's save image cannot be had or the window is open already
+// (nothing is then changed or drawn).
+[[nodiscard]] int create_window(window_rec* w);
+[[nodiscard]] int open_window(window_rec* w);
+[[nodiscard]] int open_ex_window(window_rec* w, uint16_t delay);
+// Both do nothing to a window that is not open.
 void close_window(window_rec* w);
 void activate(window_rec* w);
+inline bool is_open(const window_rec* w) { return w->image != nullptr; }
 void shuffle_image(window_rec* w, uint8_t* scratch);
 void fill_window(window_rec* w);
 void clear_window();

@@ -39,7 +39,7 @@ struct CheckScreen {
   TestPc pc;
   explicit CheckScreen(std::vector<uint8_t> rom) : pc("", with_rom(std::move(rom))) {
     winlib::vid_type();
-    winlib::open_window(&screens::chksys);
+    EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
   }
   static machine::PcConfig with_rom(std::vector<uint8_t> rom) {
     machine::PcConfig config;

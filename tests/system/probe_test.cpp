@@ -24,7 +24,7 @@ constexpr int win_row = 5;
 struct Probe {
   explicit Probe(machine::PcConfig config) : pc("", std::move(config)) {
     winlib::vid_type();
-    winlib::open_window(&screens::chksys);
+    EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
     sys::checkat();
   }
   [[nodiscard]] std::string class_text(std::size_t len) const {

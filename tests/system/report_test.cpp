@@ -45,7 +45,7 @@ constexpr int set_col = 6, set_row = 9;
 TEST(DriveReport, HeadingLines) {
   TestPc pc;
   winlib::vid_type();
-  winlib::open_window(&screens::chksys);
+  EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
   winlib::cursor_window(0, 4);
   sys::print_type_heading();
   const char* lines[] = {
@@ -88,7 +88,7 @@ TEST(DriveReport, TypesFromCmosGeometryFromTheVectors) {
     pc.pc().set_vector(0x41, put_block(pc.pc(), 0x0060, c.ext0 == 47 ? b2048 : b615));
     pc.pc().set_vector(0x46, put_block(pc.pc(), 0x0061, b2048));
     winlib::vid_type();
-    winlib::open_window(&screens::chksys);
+    EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
 
     sys::drives_installed();
     EXPECT_EQ(sys::drivec, c.drivec);
@@ -108,7 +108,7 @@ TEST(DriveReport, DialogReportCoversTheEarlierLines) {
   pc.pc().set_vector(0x41, put_block(pc.pc(), 0x0060, b615));
   pc.pc().set_vector(0x46, put_block(pc.pc(), 0x0061, b2048));
   winlib::vid_type();
-  winlib::open_window(&screens::settype);
+  EXPECT_EQ(winlib::open_window(&screens::settype), 0);
 
   sys::type_drives_installed();
   ASSERT_EQ(pc.text(set_col + 10, set_row + 5, 55),

@@ -148,6 +148,25 @@ TEST_F(Stack, AllocationFailures) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(Stack, AWindowThatIsNotOpenIsLeftAlone) {
+  ASSERT_EQ(open_window(&a), 0);
+  const Snapshot shown = snapshot();
+  activate(&b);
+  close_window(&b);
+  EXPECT_EQ(first_wndw, &a);
+  EXPECT_EQ(last_wndw, &a);
+  EXPECT_EQ(snapshot(), shown);
+
+  // Nor is an open window pushed a second time.
+  ASSERT_EQ(open_window(&b), 0);
+  EXPECT_EQ(open_window(&a), -1);
+  EXPECT_EQ(last_wndw, &b);
+  EXPECT_EQ(b.prev_wndw, &a);
+  close_window(&b);
+  close_window(&a);
+  EXPECT_EQ(first_wndw, nullptr);
+}
+
 TEST_F(Stack, OpenDrawsTheFrameAndTheFill) {
   window_rec plain = make_window(15, 3, 62, 13, 0x1F, 0x17, 0);
   ASSERT_EQ(open_window(&plain), 0);

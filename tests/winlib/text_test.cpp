@@ -8,7 +8,7 @@ namespace {
 
 class WindowText : public ScreenTest {
  protected:
-  WindowText() { open_window(&w); }
+  WindowText() { EXPECT_EQ(open_window(&w), 0); }
   ~WindowText() override { reset_state(); }
   window_rec w = make_window(15, 3, 62, 13, 0x1F, 0x17);  // interior 16..61 x 4..12
 };

@@ -6,7 +6,7 @@ namespace {
 
 class Title : public ScreenTest {
  protected:
-  Title() { open_window(&w); }
+  Title() { EXPECT_EQ(open_window(&w), 0); }
   ~Title() override { reset_state(); }
   window_rec w = make_window(15, 3, 62, 13, 0x1F, 0x17);
 };
