@@ -1,4 +1,5 @@
-// Command-line parsing: every option is checked here, before any file is opened.
+// Command-line parsing: every option is checked here, before any file is opened. Each option is
+// one entry of kOptions below; the parser and the help are both made from that table.
 #include "host/options.h"
 
 #include <charconv>
@@ -26,126 +27,249 @@ std::optional<long> whole_number(std::string_view text, int base) {
 
 constexpr long kMaxDelayMs = 10000;
 
+std::string joined(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::string_view name : names) text += (text.empty() ? "" : ", ") + std::string(name);
+  return text;
+}
+
+// One option as it was given: the name typed and the arguments that follow it.
+struct Given {
+  std::string_view option;
+  std::vector<std::string_view> args;  // as many as the option takes
+
+  std::string_view arg() const { return args.front(); }
+  // The start of a reason that names the option and its argument: "--video 9: ".
+  std::string about() const { return std::string(option) + " " + std::string(arg()) + ": "; }
+};
+
+// Sets what an option stands for; returns the one-line reason when its arguments are unusable.
+using Setter = std::string (*)(ParsedOptions&, const Given&);
+
+struct OptionSpec {
+  std::string_view name;        // "--rom"
+  std::string_view short_name;  // "-h", or empty
+  std::string_view args;        // names of its arguments as the help shows them: "EVEN ODD"
+  unsigned group;               // one of OptionGroups
+  Setter set;
+  std::string_view help;                           // the help's sentence; it is wrapped to fit
+  std::vector<std::string_view> (*values)() = {};  // the names it accepts, listed after help
+};
+
+// A file-name argument, refused when empty.
+std::string set_file(std::string& field, const Given& g, std::string_view what = "a file name") {
+  if (g.arg().empty()) return "option " + std::string(g.option) + " needs " + std::string(what);
+  field = g.arg();
+  return {};
+}
+
+// clang-format off
+constexpr OptionSpec kOptions[] = {
+    {"--rom", "", "FILE", kPcOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       p.options.rom = g.arg();
+       return {};
+     },
+     "system BIOS image, mapped so that it ends at FFFFFh (a larger image: its last 128 KiB)"},
+    {"--rom-pair", "", "EVEN ODD", kPcOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       p.options.rom_even = g.args[0];
+       p.options.rom_odd = g.args[1];
+       return {};
+     },
+     "one BIOS split over two chips; EVEN holds the bytes at even addresses"},
+    {"--option-rom", "", "FILE@SEG", kPcOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       const auto at = arg.rfind('@');
+       if (at == std::string_view::npos || at == 0)
+         return g.about() + "expected FILE@SEG, e.g. video.bin@C000";
+       const auto seg = whole_number(arg.substr(at + 1), 16);
+       if (!seg || *seg < 0xC000 || *seg > 0xEFFF)
+         return g.about() + "the segment must be hexadecimal, C000 to EFFF";
+       p.options.option_roms.push_back(
+           {std::string(arg.substr(0, at)), static_cast<uint16_t>(*seg)});
+       return {};
+     },
+     "an adapter ROM at segment SEG (hex, C000 to EFFF)"},
+    {"--cmos", "", "FILE", kCmosOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.cmos, g); },
+     "CMOS image: raw register bytes, 64 to 65536 of them, as PC emulators keep them; created "
+     "with the default contents if missing; every change is saved at once (stop the emulator "
+     "that owns the file first)"},
+    {"--machine", "", "NAME", kPcOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       p.options.machine = machine::parse_machine_kind(g.arg());
+       if (!p.options.machine)
+         return g.about() + "unknown machine (" + joined(machine::machine_kind_names()) + ")";
+       return {};
+     },
+     "answer of the system-configuration service:", machine::machine_kind_names},
+    {"--video", "", "MODE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       if (arg != "2" && arg != "3" && arg != "7") return g.about() + "not a text mode (2, 3 or 7)";
+       p.options.video_mode = static_cast<uint8_t>(arg[0] - '0');
+       return {};
+     },
+     "text mode at start: 3 (colour, default), 2, or 7 (monochrome)"},
+    {"--printer", "", "FILE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.printer, g); },
+     "where printer output goes (default: geomatch.prn, appended)"},
+    {"--delay-ms", "", "N", kRunOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const auto ms = whole_number(g.arg(), 10);
+       if (!ms || *ms > kMaxDelayMs) return g.about() + "expected milliseconds, 0 to 10000";
+       p.options.delay_ms = static_cast<int>(*ms);
+       return {};
+     },
+     "length of one delay unit in milliseconds"},
+    {"--keys", "", "KEYS", kRunOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       auto parsed = parse_key_script(g.arg());
+       if (!parsed.error.empty()) return "--keys: " + parsed.error;
+       p.options.keys = std::move(parsed.bytes);
+       return {};
+     },
+     "headless: type KEYS, stop when they run out; <Enter>, <Esc>, <Tab>, <Bksp>, <Up>, <Down>, "
+     "<Left>, <Right>, <PgUp>, <PgDn>, <Home>, <End>, <Ins>, <Del>, <F1>-<F10> for special keys, "
+     "<< for a <"},
+    {"--screen", "", "FILE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) {
+       return set_file(p.options.screen, g, "a file name or -");
+     },
+     "headless: at the stop, write the screen's 25 rows of 80 characters as UTF-8 lines to FILE "
+     "(- for standard output)"},
+    {"--screen-attrs", "", "FILE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) {
+       return set_file(p.options.screen_attrs, g, "a file name or -");
+     },
+     "headless: at the stop, write 25 rows of 80 attributes, each two hexadecimal digits, to "
+     "FILE (- for standard output)"},
+    {"--help", "-h", "", kInfoOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.action = Action::help;
+       return {};
+     },
+     "show this help"},
+    {"--version", "", "", kInfoOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.action = Action::version;
+       return {};
+     },
+     "show the version"},
+};
+// clang-format on
+
+// Options that exclude each other.
+constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {{"--rom", "--rom-pair"}};
+
+std::size_t arg_count(const OptionSpec& spec) {
+  if (spec.args.empty()) return 0;
+  std::size_t n = 1;
+  for (char ch : spec.args) n += ch == ' ';
+  return n;
+}
+
+const OptionSpec* find_option(std::string_view typed, unsigned groups) {
+  for (const OptionSpec& spec : kOptions)
+    if ((spec.group & groups) && (typed == spec.name || typed == spec.short_name) && !typed.empty())
+      return &spec;
+  return nullptr;
+}
+
+std::string missing_arguments(const OptionSpec& spec, std::string_view typed) {
+  const std::string option(typed);
+  if (arg_count(spec) == 1) return "option " + option + " needs an argument";
+  constexpr std::string_view kCounts[] = {"", "", "two", "three"};
+  return "option " + option + " needs " + std::string(kCounts[arg_count(spec)]) + " arguments (" +
+         std::string(spec.args) + ")";
+}
+
+constexpr std::size_t kHelpColumn = 27;  // where the help sentences start
+constexpr std::size_t kLineWidth = 80;   // no line of the help is longer
+
+// Appends text to out, its words wrapped to lines of at most kLineWidth; every line but the
+// first starts at indent. "(- for" stays on one line.
+void wrap(std::string& out, std::string_view text, std::size_t indent) {
+  std::size_t column = out.size() - (out.rfind('\n') + 1);
+  while (!text.empty()) {
+    std::size_t end = text.find(' ');
+    if (end != std::string_view::npos && text.substr(0, end) == "(-") end = text.find(' ', end + 1);
+    const std::string_view word = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const bool line_start = column <= indent;
+    if (!line_start && column + 1 + word.size() > kLineWidth) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (!line_start) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+  }
+  out += '\n';
+}
+
 }  // namespace
 
-ParsedOptions parse_options(std::span<const char* const> args) {
+ParsedOptions parse_options(std::span<const char* const> args, unsigned groups) {
   ParsedOptions out;
-  Options& o = out.options;
-  bool have_rom = false, have_pair = false;
-  std::size_t i = 0;
-
+  std::vector<std::string_view> seen;
   auto fail = [&](std::string message) {
     out.error = std::move(message);
     return out;
   };
 
-  while (i < args.size()) {
-    const std::string_view opt = args[i++];
-    auto need = [&](std::size_t n) { return i + n <= args.size(); };
-    auto missing = [&] { return "option " + std::string(opt) + " needs an argument"; };
-
-    if (opt == "-h" || opt == "--help") {
-      out.action = Action::help;
-      return out;
-    }
-    if (opt == "--version") {
-      out.action = Action::version;
-      return out;
-    }
-    if (opt == "--rom-pair") {
-      if (!need(2)) return fail("option --rom-pair needs two arguments (EVEN ODD)");
-      o.rom_even = args[i++];
-      o.rom_odd = args[i++];
-      have_pair = true;
-      continue;
-    }
-    if (opt != "--rom" && opt != "--option-rom" && opt != "--cmos" && opt != "--machine" &&
-        opt != "--video" && opt != "--printer" && opt != "--delay-ms" && opt != "--keys" &&
-        opt != "--screen" && opt != "--screen-attrs") {
-      return fail("unknown option " + std::string(opt) + " (try --help)");
-    }
-    if (!need(1)) return fail(missing());
-    const std::string_view arg = args[i++];
-    const std::string prefix = std::string(opt) + " " + std::string(arg) + ": ";
-
-    if (opt == "--rom") {
-      o.rom = arg;
-      have_rom = true;
-    } else if (opt == "--option-rom") {
-      const auto at = arg.rfind('@');
-      if (at == std::string_view::npos || at == 0)
-        return fail(prefix + "expected FILE@SEG, e.g. video.bin@C000");
-      const auto seg = whole_number(arg.substr(at + 1), 16);
-      if (!seg || *seg < 0xC000 || *seg > 0xEFFF)
-        return fail(prefix + "the segment must be hexadecimal, C000 to EFFF");
-      o.option_roms.push_back({std::string(arg.substr(0, at)), static_cast<uint16_t>(*seg)});
-    } else if (opt == "--cmos") {
-      if (arg.empty()) return fail("option --cmos needs a file name");
-      o.cmos = arg;
-    } else if (opt == "--machine") {
-      o.machine = machine::parse_machine_kind(arg);
-      if (!o.machine)
-        return fail(prefix +
-                    "unknown machine (pc, xt, pcjr, at, xt286, ps2-30, ps2-50, ps2-60, "
-                    "ps2-80, convertible)");
-    } else if (opt == "--video") {
-      if (arg != "2" && arg != "3" && arg != "7")
-        return fail(prefix + "not a text mode (2, 3 or 7)");
-      o.video_mode = static_cast<uint8_t>(arg[0] - '0');
-    } else if (opt == "--printer") {
-      if (arg.empty()) return fail("option --printer needs a file name");
-      o.printer = arg;
-    } else if (opt == "--delay-ms") {
-      const auto ms = whole_number(arg, 10);
-      if (!ms || *ms > kMaxDelayMs) return fail(prefix + "expected milliseconds, 0 to 10000");
-      o.delay_ms = static_cast<int>(*ms);
-    } else if (opt == "--keys") {
-      auto parsed = parse_key_script(arg);
-      if (!parsed.error.empty()) return fail("--keys: " + parsed.error);
-      o.keys = std::move(parsed.bytes);
-    } else if (opt == "--screen") {
-      if (arg.empty()) return fail("option --screen needs a file name or -");
-      o.screen = arg;
-    } else if (opt == "--screen-attrs") {
-      if (arg.empty()) return fail("option --screen-attrs needs a file name or -");
-      o.screen_attrs = arg;
-    }
+  for (std::size_t i = 0; i < args.size();) {
+    const std::string_view typed = args[i++];
+    const OptionSpec* spec = find_option(typed, groups);
+    if (!spec) return fail("unknown option " + std::string(typed) + " (try --help)");
+    const std::size_t n = arg_count(*spec);
+    if (args.size() - i < n) return fail(missing_arguments(*spec, typed));
+    Given given{typed,
+                {args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i + n)}};
+    i += n;
+    if (std::string reason = spec->set(out, given); !reason.empty()) return fail(std::move(reason));
+    if (out.action != Action::run) return out;
+    seen.push_back(spec->name);
   }
-  if (have_rom && have_pair) return fail("--rom and --rom-pair cannot be used together");
+  auto was_given = [&](std::string_view name) {
+    for (std::string_view s : seen)
+      if (s == name) return true;
+    return false;
+  };
+  for (const auto& [a, b] : kExclusive)
+    if (was_given(a) && was_given(b))
+      return fail(std::string(a) + " and " + std::string(b) + " cannot be used together");
+  return out;
+}
+
+std::string options_help(unsigned groups) {
+  std::string out;
+  for (const OptionSpec& spec : kOptions) {
+    if (!(spec.group & groups)) continue;
+    std::string head = "  ";
+    if (!spec.short_name.empty()) head += std::string(spec.short_name) + ", ";
+    head += spec.name;
+    if (!spec.args.empty()) head += " " + std::string(spec.args);
+    head += head.size() < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ')
+                                      : "\n" + std::string(kHelpColumn, ' ');
+    out += head;
+    std::string help(spec.help);
+    if (spec.values) help += " " + joined(spec.values());
+    wrap(out, help, kHelpColumn);
+  }
   return out;
 }
 
 std::string usage_text() {
   return "Usage: geomatch [OPTIONS]\n"
-         "Finds the BIOS drive type that fits a Quorvex hard disk best, on an emulated PC/AT.\n"
-         "\n"
-         "  --rom FILE               system BIOS image, mapped so that it ends at FFFFFh\n"
-         "                           (a larger image: its last 128 KiB)\n"
-         "  --rom-pair EVEN ODD      one BIOS split over two chips; EVEN holds the bytes at\n"
-         "                           even addresses\n"
-         "  --option-rom FILE@SEG    an adapter ROM at segment SEG (hex, C000 to EFFF)\n"
-         "  --cmos FILE              CMOS image: raw register bytes, 64 to 65536 of them, as PC\n"
-         "                           emulators keep them; created with the default contents if\n"
-         "                           missing; every change is saved at once (stop the emulator\n"
-         "                           that owns the file first)\n"
-         "  --machine NAME           answer of the system-configuration service: pc, xt, pcjr,\n"
-         "                           at, xt286, ps2-30, ps2-50, ps2-60, ps2-80, convertible\n"
-         "  --video MODE             text mode at start: 3 (colour, default), 2, or 7\n"
-         "                           (monochrome)\n"
-         "  --printer FILE           where printer output goes (default: geomatch.prn,\n"
-         "                           appended)\n"
-         "  --delay-ms N             length of one delay unit in milliseconds\n"
-         "  --keys KEYS              headless: type KEYS, stop when they run out; <Enter>,\n"
-         "                           <Esc>, <Tab>, <Bksp>, <Up>, <Down>, <Left>, <Right>,\n"
-         "                           <PgUp>, <PgDn>, <Home>, <End>, <Ins>, <Del>, <F1>-<F10>\n"
-         "                           for special keys, << for a <\n"
-         "  --screen FILE            headless: at the stop, write the screen's 25 rows of 80\n"
-         "                           characters as UTF-8 lines to FILE (- for standard output)\n"
-         "  --screen-attrs FILE      headless: at the stop, write 25 rows of 80 attributes,\n"
-         "                           each two hexadecimal digits, to FILE (- for standard\n"
-         "                           output)\n"
-         "  -h, --help               show this help\n"
-         "  --version                show the version\n"
+         "Finds which BIOS drive type fits a Quorvex hard disk best, on an emulated PC/AT.\n"
+         "\n" +
+         options_help(kAllOptions) +
          "\n"
          "Exit status: 0 when the program ended or the key script ran out, 2 for unusable\n"
          "options or input files, 1 for anything else.\n";

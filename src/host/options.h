@@ -39,8 +39,21 @@ struct ParsedOptions {
   std::string error;  // one line: what is wrong with which option; non-empty when unusable
 };
 
-// args are the arguments after the program name.
-ParsedOptions parse_options(std::span<const char* const> args);
+// The options fall in groups, so that a command can accept a part of them: the table in
+// options.cpp gives each option its group.
+enum OptionGroups : unsigned {
+  kPcOptions = 1,    // the emulated PC: --rom, --rom-pair, --option-rom, --machine
+  kCmosOptions = 2,  // --cmos
+  kRunOptions = 4,   // the run: video mode, printer, delay, key script and screen dumps
+  kInfoOptions = 8,  // --help, --version
+  kAllOptions = 15,
+};
+
+// args are the arguments after the program name; options outside groups are unknown.
+ParsedOptions parse_options(std::span<const char* const> args, unsigned groups = kAllOptions);
+
+// The help's lines for the options of groups, one option after another.
+std::string options_help(unsigned groups);
 
 // The text of --help and --version.
 std::string usage_text();

@@ -87,6 +87,12 @@ std::optional<MachineKind> parse_machine_kind(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> machine_kind_names() {
+  std::vector<std::string_view> names;
+  for (const KindInfo& k : kKinds) names.emplace_back(k.name);
+  return names;
+}
+
 PowerOnReport EmulatedPc::power_on() {
   State& s = *s_;
   PowerOnReport r;

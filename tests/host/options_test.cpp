@@ -83,6 +83,52 @@ TEST(Options, HelpAndVersionNeedNothingElse) {
   EXPECT_EQ(version_text().rfind("geomatch ", 0), 0u);
 }
 
+// The help is made from the option table: every line fits an 80-column terminal, and the
+// machine names come from the machine's own table, in the help and in the error alike.
+TEST(Options, HelpFitsEightyColumnsAndNamesEveryMachine) {
+  const std::string help = usage_text();
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  for (const char* option :
+       {"--rom FILE", "--rom-pair EVEN ODD", "--option-rom FILE@SEG", "--cmos FILE",
+        "--machine NAME", "--video MODE", "--printer FILE", "--delay-ms N", "--keys KEYS",
+        "--screen FILE", "--screen-attrs FILE", "-h, --help", "--version"})
+    EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
+  EXPECT_NE(help.find("(- for standard output)"), std::string::npos);
+
+  const std::string refused = parse({"--machine", "amiga"}).error;
+  std::string listed;
+  for (std::string_view name : machine::machine_kind_names()) {
+    SCOPED_TRACE(std::string(name));
+    const std::string text(name);
+    EXPECT_TRUE(parse({"--machine", text.c_str()}).options.machine.has_value());
+    EXPECT_NE(refused.find(text), std::string::npos);
+    listed += (listed.empty() ? "" : ", ") + text;
+  }
+  EXPECT_EQ(refused, "--machine amiga: unknown machine (" + listed + ")");
+  std::string flat = help;  // the help wraps the list; unwrapped it is the same list
+  const std::string continued = "\n" + std::string(27, ' ');
+  for (std::size_t at; (at = flat.find(continued)) != std::string::npos;)
+    flat.replace(at, continued.size(), " ");
+  EXPECT_NE(flat.find("service: " + listed + "\n"), std::string::npos);
+}
+
+// A command that takes a part of the options refuses the others and lists only its own.
+TEST(Options, GroupsLimitWhatIsAcceptedAndListed) {
+  const std::vector<const char*> rom = {"--rom", "bios.bin", "--cmos", "at.cmos"};
+  const auto p = parse_options(rom, kPcOptions | kCmosOptions);
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.rom, "bios.bin");
+  EXPECT_EQ(p.options.cmos, "at.cmos");
+  const std::vector<const char*> keys = {"--keys", "c"};
+  EXPECT_EQ(parse_options(keys, kPcOptions).error, "unknown option --keys (try --help)");
+  const std::string help = options_help(kPcOptions);
+  EXPECT_NE(help.find("--option-rom"), std::string::npos);
+  EXPECT_EQ(help.find("--keys"), std::string::npos);
+  EXPECT_EQ(help.find("--cmos"), std::string::npos);
+}
+
 TEST(Options, UnusableOptionsGiveOneLineNamingThem) {
   struct Case {
     std::vector<const char*> args;
@@ -123,6 +169,16 @@ TEST(Options, UnusableOptionsGiveOneLineNamingThem) {
     EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
     EXPECT_EQ(p.error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Options, MissingArgumentsAndConflictsAreWordedTheSameForEveryOption) {
+  EXPECT_EQ(parse({"--printer"}).error, "option --printer needs an argument");
+  EXPECT_EQ(parse({"--rom-pair", "e.bin"}).error,
+            "option --rom-pair needs two arguments (EVEN ODD)");
+  EXPECT_EQ(parse({"--screen", ""}).error, "option --screen needs a file name or -");
+  EXPECT_EQ(parse({"-x"}).error, "unknown option -x (try --help)");
+  EXPECT_EQ(parse({"--rom-pair", "e", "o", "--rom", "r"}).error,
+            "--rom and --rom-pair cannot be used together");
 }
 
 }  // namespace
