@@ -146,6 +146,12 @@ constexpr OptionSpec kOptions[] = {
      },
      "headless: at the stop, write 25 rows of 80 attributes, each two hexadecimal digits, to "
      "FILE (- for standard output)"},
+    {"--screen-png", "", "FILE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) {
+       return set_file(p.options.screen_png, g, "a file name or -");
+     },
+     "at the stop, write the screen as a PNG picture of a VGA text screen (720x400) to FILE (- "
+     "for standard output)"},
     {"--help", "-h", "", kInfoOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.action = Action::help;

@@ -29,6 +29,7 @@ struct Options {
   std::optional<std::vector<uint8_t>> keys;  // --keys, parsed; set: run headless
   std::string screen;                        // --screen; "-" for standard output
   std::string screen_attrs;                  // --screen-attrs; "-" for standard output
+  std::string screen_png;                    // --screen-png; "-" for standard output
 };
 
 enum class Action : uint8_t { run, help, version };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/headless.h"
+#include "host/screen_png.h"
 #include "host/terminal.h"
 #include "machine/cmos.h"
 #include "machine/rom.h"
@@ -26,7 +27,7 @@ std::string write_dump(const std::string& option, const std::string& path, const
     std::fflush(out);
     return {};
   }
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return option + " " + path + ": cannot be created";
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
@@ -153,7 +154,8 @@ std::string power_on_text(const machine::PowerOnReport& r) {
 
 int run_host(const Options& o, const Program& program, const HostIo& io) {
   for (const std::string& e :
-       {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs)}) {
+       {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
+        dump_path_error("--screen-png", o.screen_png)}) {
     if (!e.empty()) {
       print_line(io.err, e);
       return 2;
@@ -194,7 +196,8 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
   }
   if (term != nullptr) {
     // The last screen stays in the terminal, as under DOS, unless the run failed.
-    const bool dos_prompt = !outcome.restarted && o.screen != "-" && o.screen_attrs != "-";
+    const bool dos_prompt =
+        !outcome.restarted && o.screen != "-" && o.screen_attrs != "-" && o.screen_png != "-";
     term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt,
                  dos_prompt);
   }
@@ -207,6 +210,11 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
     if (!o.screen.empty()) failed = write_dump("--screen", o.screen, screen_text(view), io.out);
     if (failed.empty() && !o.screen_attrs.empty())
       failed = write_dump("--screen-attrs", o.screen_attrs, screen_attrs(view), io.out);
+    if (failed.empty() && !o.screen_png.empty()) {
+      const std::string png = screen_png(view);
+      failed = png.empty() ? "--screen-png " + o.screen_png + ": the picture could not be encoded"
+                           : write_dump("--screen-png", o.screen_png, png, io.out);
+    }
     if (!failed.empty()) {
       print_line(io.err, failed);
       if (outcome.status == 0) outcome.status = 1;

@@ -1,0 +1,101 @@
+// The VGA text-mode renderer.
+#include <cstddef>
+
+#include "vga/font.h"
+#include "vga/vga.h"
+
+namespace gm::vga {
+namespace {
+
+constexpr int kUnderlineRow = 14;
+
+// The cursor's scan lines in a 16-line cell; start > stop or bit 5 of start: no cursor. Modes 2
+// and 3 give the shape in the 8 lines of a CGA cell, mode 7 in the 14 of an MDA cell, and the
+// VGA BIOS scales them.
+bool cursor_rows(const machine::ScreenView& s, int& first, int& last) {
+  if ((s.cursor_start & 0x20) != 0 || s.cursor_row >= 25 || s.cursor_col >= 80) return false;
+  const int start = s.cursor_start & 0x1F, stop = s.cursor_stop & 0x1F;
+  if (start > stop) return false;
+  const int lines = s.mode == 7 ? 14 : 8;
+  first = start * kCellHeight / lines;
+  last = ((stop + 1) * kCellHeight + lines - 1) / lines - 1;
+  if (last >= kCellHeight) last = kCellHeight - 1;
+  return first <= last;
+}
+
+}  // namespace
+
+CellLook cell_look(uint8_t attr, uint8_t mode, Blink phase) {
+  CellLook look;
+  const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+  const bool bright = (attr & 0x08) != 0;
+  if (mode == 7) {
+    // Monochrome: normal, bright, reverse (foreground 0 on background 7), underline
+    // (foreground 1) and invisible (foreground 0 on background 0).
+    if (fg == 0 && bg == 7) {
+      look.fg = 0;
+      look.bg = 7;
+    } else {
+      look.fg = bright ? 15 : 7;
+      look.bg = 0;
+      look.glyph = fg != 0 || bg != 0;
+      look.underline = fg == 1;
+    }
+  } else {
+    look.fg = static_cast<uint8_t>(attr & 0x0F);
+    look.bg = static_cast<uint8_t>(bg);
+  }
+  if ((attr & 0x80) != 0 && phase == Blink::hidden) {
+    look.glyph = false;
+    look.underline = false;
+  }
+  return look;
+}
+
+std::vector<uint8_t> render(const machine::ScreenView& s, Blink phase) {
+  std::vector<uint8_t> px(static_cast<std::size_t>(kWidth) * kHeight);
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      const std::size_t at = static_cast<std::size_t>(row * 80 + col) * 2;
+      const uint8_t ch = s.cells[at];
+      const CellLook look = cell_look(s.cells[at + 1], s.mode, phase);
+      const auto& glyph = kFont[ch];
+      // The line-drawing characters C0h-DFh carry their eighth pixel into the ninth column,
+      // so that frames join up.
+      const bool line_char = ch >= 0xC0 && ch <= 0xDF;
+      for (int y = 0; y < kCellHeight; ++y) {
+        const int bits = look.glyph ? glyph[static_cast<std::size_t>(y)] : 0;
+        const bool line = look.underline && y == kUnderlineRow;
+        uint8_t* out = &px[static_cast<std::size_t>(row * kCellHeight + y) * kWidth +
+                           static_cast<std::size_t>(col * kCellWidth)];
+        for (int x = 0; x < kCellWidth; ++x) {
+          const int bit = x < 8 ? 7 - x : (line_char ? 0 : -1);
+          const bool on = line || (bit >= 0 && ((bits >> bit) & 1) != 0);
+          out[x] = on ? look.fg : look.bg;
+        }
+      }
+    }
+  }
+  int first = 0, last = 0;
+  if (phase == Blink::visible && cursor_rows(s, first, last)) {
+    const std::size_t at = static_cast<std::size_t>(s.cursor_row * 80 + s.cursor_col) * 2;
+    const uint8_t colour = cell_look(s.cells[at + 1], s.mode, Blink::visible).fg;
+    for (int y = first; y <= last; ++y)
+      for (int x = 0; x < kCellWidth; ++x)
+        px[static_cast<std::size_t>(s.cursor_row * kCellHeight + y) * kWidth +
+           static_cast<std::size_t>(s.cursor_col * kCellWidth + x)] = colour;
+  }
+  return px;
+}
+
+std::vector<uint8_t> to_rgba(const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> out;
+  out.reserve(pixels.size() * 4);
+  for (const uint8_t p : pixels) {
+    const Rgb& c = kPalette[p & 0x0F];
+    out.insert(out.end(), {c.r, c.g, c.b, 0xFF});
+  }
+  return out;
+}
+
+}  // namespace gm::vga
