@@ -81,7 +81,9 @@ void seektypes() {
     m.con_gotoxy(1, 25);
     m.con_clreol();
     m.std_write("searching for type 1 = 615 cyls 4 heads 17 spt");
-    if (!scan_for(615)) m.std_write("\n     type 1 not found");
+    // Both messages share the bottom line: a new line there would scroll the whole screen,
+    // the system-check window with it.
+    if (!scan_for(615)) m.std_write("     type 1 not found");
   }
   m.con_gotoxy(col, row);
 }

@@ -129,10 +129,9 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
   for (const Image& img : images) {
     SCOPED_TRACE(img.name);
     const std::string path = test_rom(img.file);
-    const machine::RomLoadResult rom =
-        img.odd == nullptr
-            ? machine::load_rom(path)
-            : machine::load_rom_pair(path, test_rom(img.odd));
+    const machine::RomLoadResult rom = img.odd == nullptr
+                                           ? machine::load_rom(path)
+                                           : machine::load_rom_pair(path, test_rom(img.odd));
     ASSERT_TRUE(rom.error.empty()) << rom.error;
     CheckScreen screen(rom.image);
     TestPc& pc = screen.pc;
@@ -146,7 +145,7 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
     bt::counttypes();
     EXPECT_EQ(bt::start_type_ptr, img.type1);
     EXPECT_EQ(bt::num_types, img.num_types);
-    EXPECT_EQ(pc.text(0, img.type1.null() ? 23 : 24, 12) == "searching fo", img.searched_615);
+    EXPECT_EQ(pc.text(0, 24, 12) == "searching fo", img.searched_615);
 
     if (img.user_type) {
       bt::findcustom();
@@ -173,7 +172,8 @@ TEST(RealRoms, SeaBios) {
   bt::counttypes();
   EXPECT_TRUE(bt::start_type_ptr.null());
   EXPECT_EQ(bt::num_types, 0);
-  EXPECT_EQ(pc.text(0, 24, 21), "     type 1 not found");
+  EXPECT_EQ(pc.text(0, 24, 67),
+            "searching for type 1 = 615 cyls 4 heads 17 spt     type 1 not found");
   bt::findcustom();
   EXPECT_EQ(bt::foundcustom, 0);
 }

@@ -130,9 +130,10 @@ TEST(TypeTable, LocatesAndCounts) {
     EXPECT_EQ(pc.pc().con_wherex(), 7);
     EXPECT_EQ(pc.pc().con_wherey(), 3);
     if (c.gave_up) {
-      // The second message starts a new line at the bottom, which moves the first up.
-      EXPECT_EQ(pc.text(0, 23, 80), searching + std::string(80 - searching.size(), ' '));
-      EXPECT_EQ(pc.text(0, 24, 80), not_found + std::string(80 - not_found.size(), ' '));
+      // Both messages on the bottom line, and nothing scrolled.
+      const std::string both = searching + not_found;
+      EXPECT_EQ(pc.text(0, 24, 80), both + std::string(80 - both.size(), ' '));
+      EXPECT_EQ(pc.row(23), std::string(80, ' '));
     } else if (c.searched_615) {
       EXPECT_EQ(pc.text(0, 24, 80), searching + std::string(80 - searching.size(), ' '));
     } else {

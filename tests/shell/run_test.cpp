@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "biostable/biostable.h"
 #include "shell/services.h"
 #include "support/files.h"
@@ -120,6 +123,59 @@ TEST(SystemCheck, OverrideOnAnAtRepeatsTheSearch) {
   std::vector<Tone> twice = found_tune;
   twice.insert(twice.end(), found_tune.begin(), found_tune.end());
   EXPECT_EQ(t.pc().tones(), twice);
+}
+
+// A BIOS without 306/4/17 makes the table search write on the bottom line: the messages stay
+// there and nothing of the system-check screen moves.
+TEST(SystemCheck, TableSearchMessagesStayOnTheBottomLine) {
+  const std::string searching = "searching for type 1 = 615 cyls 4 heads 17 spt";
+  const std::string not_found = searching + "     type 1 not found";
+  const std::string seabios = "/usr/share/seabios/bios.bin";  // Debian's, installed with the tools
+  struct Case {
+    std::string rom;  // a path, or the name of a real test image
+    std::optional<machine::MachineKind> kind;
+    const char* keys;  // after the titles
+    const char* date;
+    const std::string& bottom;
+    bool override_label;
+  };
+  const Case cases[] = {
+      {seabios, std::nullopt, "", "06/23/99", not_found, false},
+      {seabios, machine::MachineKind::xt, "o", "06/23/99", not_found, true},
+      {"pred1plus.bin", std::nullopt, "", "11/11/92", searching, false},
+      {"ibm5160-1982.bin", std::nullopt, "o", "11/08/82", not_found, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rom + " keys " + c.keys);
+    const bool real = c.rom[0] != '/';
+    if (real && test::test_roms_missing()) continue;
+    machine::PcConfig config;
+    config.system_rom = test::read_bytes(real ? test::test_rom(c.rom) : c.rom);
+    ASSERT_FALSE(config.system_rom.empty());
+    config.machine = c.kind;
+    TestPc t(std::string(past_titles) + c.keys, std::move(config));
+    t.run(main);
+    SCOPED_TRACE(t.dump());
+    EXPECT_EQ(t.text(30, 1, 21), "GEOMATCH.EXE  ver 1.2");
+    EXPECT_EQ(t.ch(5, 4), 0xC9);
+    EXPECT_EQ(t.ch(75, 4), 0xBB);
+    EXPECT_EQ(t.ch(5, 20), 0xC8);
+    EXPECT_EQ(t.ch(75, 20), 0xBC);
+    EXPECT_EQ(check_text(t, 0, 0, 44), "                    Checking Out Your System");
+    EXPECT_EQ(check_text(t, 0, 2, 18), "  Computer type - ");
+    if (c.override_label) {
+      EXPECT_EQ(check_text(t, 18, 2, 24), "Manual Overide          ");
+    }
+    EXPECT_EQ(check_text(t, 0, 3, 69), test::padded(std::string("  BIOS date  ") + c.date, 69));
+    EXPECT_EQ(check_text(t, 0, 4, 49), "                     Current Drive Types Detected");
+    EXPECT_EQ(check_text(t, 0, 8, 9), " Drive 0:");
+    EXPECT_EQ(check_text(t, 0, 9, 9), " Drive 1:");
+    EXPECT_EQ(check_text(t, 0, 11, 54), "  Searching for 'Custom' or 'User' Defined Drive Type:");
+    EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c to continue...", 69));
+    for (int row = 21; row < 24; ++row) EXPECT_EQ(t.row(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(t.row(24), test::padded(c.bottom, 80));
+  }
+  GM_NEEDS_TEST_ROMS();  // for the cases of the real images
 }
 
 TEST(SystemCheck, IgnoresEscAndExtendedKeys) {
