@@ -134,18 +134,18 @@ RunOutcome run_program(const Program& program) {
 }
 
 std::string power_on_text(const machine::PowerOnReport& r) {
+  // One drive a line under a heading, so that the report fits an 80-column terminal.
   std::string s = "The computer was restarted. Its power-on check found:\n";
   s += r.checksum_ok ? "  CMOS checksum: valid\n" : "  CMOS checksum: INVALID\n";
+  s += "  Drive  Type  Cylinders  Heads  Sectors per track  Write precomp  Landing zone\n";
   for (int d = 0; d < 2; ++d) {
-    char line[160];
+    char line[96];
     const auto& g = r.geometry[d];
     if (r.drive_type[d] == 0) {
-      std::snprintf(line, sizeof line, "  Drive %d: none\n", d);
+      std::snprintf(line, sizeof line, "  %5d  none\n", d);
     } else {
-      std::snprintf(line, sizeof line,
-                    "  Drive %d: type %d, %d cylinders, %d heads, %d sectors per track, "
-                    "write precomp %d, landing zone %d\n",
-                    d, r.drive_type[d], g.cyls, g.heads, g.spt, g.wpc, g.lzone);
+      std::snprintf(line, sizeof line, "  %5d  %4d  %9d  %5d  %17d  %13d  %12d\n", d,
+                    r.drive_type[d], g.cyls, g.heads, g.spt, g.wpc, g.lzone);
     }
     s += line;
   }

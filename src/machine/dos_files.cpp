@@ -144,6 +144,9 @@ bool EmulatedPc::file_close(int handle) {
 
 void EmulatedPc::report_error(std::string_view name) {
   std::string line(name);
+  // The printer device is a host file here: the report names it, so that the user can tell
+  // which --printer file failed.
+  if (name == "PRN") line += " (" + s_->config.printer_path + ")";
   line += ": ";
   line += std::strerror(s_->last_errno);
   line += "\n";

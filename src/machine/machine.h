@@ -101,7 +101,7 @@ class Machine {
   virtual bool file_write(int handle, std::string_view text) = 0;
   virtual bool file_close(int handle) = 0;
   // The platform's error report for the last failed file or printer operation:
-  // "NAME: message\n" on the error stream.
+  // "NAME: message\n" on the error stream; the printer PRN is named with its host file.
   virtual void report_error(std::string_view name) = 0;
 
   // The command processor: runs a command line, returns its status.

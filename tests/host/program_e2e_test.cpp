@@ -76,17 +76,24 @@ TEST(Installation, WritesTheTypeAndChecksumIntoTheImageAndRestarts) {
     EXPECT_EQ(now[reg], d.fresh[reg]) << "register " << std::hex << reg;
   }
 
-  const gm::test::TypeTable ref =
-      gm::test::tsv_types(gm::test::data_file("at-drive-types.tsv"));
+  const gm::test::TypeTable ref = gm::test::tsv_types(gm::test::data_file("at-drive-types.tsv"));
   const gm::test::ListedType& g = ref.listed.at(static_cast<std::size_t>(type - 1));
-  char drive0[200];
-  std::snprintf(drive0, sizeof drive0,
-                "  Drive 0: type %d, %d cylinders, %d heads, %d sectors per track, write precomp "
-                "%d, landing zone %d\n",
-                type, g.cyls, g.heads, g.spt, g.wpc, g.lzone);
   EXPECT_TRUE(has(r.out, "The computer was restarted")) << r.out;
   EXPECT_TRUE(has(r.out, "  CMOS checksum: valid\n")) << r.out;
-  EXPECT_TRUE(has(r.out, drive0)) << r.out << "expected: " << drive0;
+  // The line of drive 0: its type and the geometry of that type in the table.
+  const std::size_t at = r.out.find("\n      0 ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int drive = -1, got_type = 0, cyls = 0, heads = 0, spt = 0, wpc = 0, lzone = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "%d %d %d %d %d %d %d", &drive, &got_type, &cyls,
+                        &heads, &spt, &wpc, &lzone),
+            7)
+      << r.out;
+  EXPECT_EQ(got_type, type);
+  EXPECT_EQ(cyls, g.cyls);
+  EXPECT_EQ(heads, g.heads);
+  EXPECT_EQ(spt, g.spt);
+  EXPECT_EQ(wpc, g.wpc);
+  EXPECT_EQ(lzone, g.lzone);
 }
 
 TEST(Installation, ADeclinedWarningWritesNothing) {
@@ -232,6 +239,43 @@ TEST(Terminal, WaitsIdleAtTheTitleListsAndWritesTheCatalogue) {
   EXPECT_EQ(slurp(dir.file("CAT.TXT")), gm::test::catalogue_listing_file());
   t.keys("'echo usable-$((6*7))' Enter");
   EXPECT_TRUE(t.wait_for("usable-42")) << t.screen();
+}
+
+TEST(Terminal, TheRestartReportFitsEightyColumns) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  TempDir dir;
+  Tmux t("geomatch-prog-test", dir.path());
+  ASSERT_TRUE(t.wait_for("$")) << t.screen();
+  ASSERT_FALSE(gm::test::start_in_tmux(t, dir, " --cmos at.cmos").empty());
+  const std::pair<const char*, const char*> steps[] = {
+      {"c", "Quorvex Corporation"},
+      {"c", "press c to continue"},
+      {"c", "Find the BEST"},
+      {"1", "BEST TYPE"},
+      {"0", "Y or N?"},
+      {"y", "Y or N?"},
+      {"y", "press c to continue"},
+      {"c", "<ret> for Info"},
+      {"Escape", "Output Quorvex Drive"},
+      {"Escape", "exit-0"},
+  };
+  for (const auto& [key, then] : steps) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t.keys(key);
+    ASSERT_TRUE(t.wait_for(then)) << "after " << key << "\n" << t.screen();
+  }
+  const std::vector<std::string> rows = lines_of(t.screen());
+  const auto row_with = [&](const std::string& text) {
+    for (const std::string& r : rows)
+      if (r.rfind(text, 0) == 0) return r;
+    return std::string();
+  };
+  EXPECT_EQ(row_with("  Drive  Type"),
+            "  Drive  Type  Cylinders  Heads  Sectors per track  Write precomp  Landing zone");
+  // Each drive's line whole on its row: the landing zone of drive 0 ends it.
+  EXPECT_EQ(row_with("      0    31").substr(0, 79),
+            "      0    31       1024     11                 17             -1          1024");
+  EXPECT_EQ(row_with("      1"), "      1  none");
 }
 
 }  // namespace

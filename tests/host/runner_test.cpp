@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -62,20 +63,31 @@ TEST(RunProgram, EndsBecomeExitStatuses) {
   EXPECT_EQ(run_program([] { throw std::runtime_error("disk on fire"); }).error, "disk on fire");
 }
 
-TEST(PowerOnText, TellsChecksumAndBothDrives) {
+TEST(PowerOnText, OneAlignedLineADriveWithinEightyColumns) {
   machine::PowerOnReport r;
   r.checksum_ok = true;
   r.drive_type[0] = 2;
   r.geometry[0] = {615, 4, 300, 615, 17};
-  const auto text = power_on_text(r);
-  EXPECT_NE(text.find("CMOS checksum: valid"), std::string::npos) << text;
-  EXPECT_NE(text.find("Drive 0: type 2, 615 cylinders, 4 heads, 17 sectors per track, "
-                      "write precomp 300, landing zone 615"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("Drive 1: none"), std::string::npos) << text;
+  EXPECT_EQ(power_on_text(r),
+            "The computer was restarted. Its power-on check found:\n"
+            "  CMOS checksum: valid\n"
+            "  Drive  Type  Cylinders  Heads  Sectors per track  Write precomp  Landing zone\n"
+            "      0     2        615      4                 17            300           615\n"
+            "      1  none\n");
+  // The widest values a parameter block can hold still fit, each under its heading.
   r.checksum_ok = false;
-  EXPECT_NE(power_on_text(r).find("CMOS checksum: INVALID"), std::string::npos);
+  r.drive_type[1] = 255;
+  r.geometry[1] = {65535, 255, -32768, 65535, 255};
+  const std::string text = power_on_text(r);
+  EXPECT_NE(text.find("CMOS checksum: INVALID"), std::string::npos);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_NE(
+      text.find(
+          "\n      1   255      65535    255                255         -32768         65535\n"),
+      std::string::npos)
+      << text;
 }
 
 // A headless run of a small program with its standard output and error captured.
@@ -210,8 +222,9 @@ TEST_F(HostRun, RestartReportsWhatThePowerOnCheckFound) {
   EXPECT_EQ(run({"--keys", ""}, [] { machine::pc().restart(); }), 0);
   const std::string text = out();
   EXPECT_NE(text.find("CMOS checksum: valid"), std::string::npos) << text;
-  EXPECT_NE(text.find("Drive 0: type 2, 615 cylinders, 4 heads"), std::string::npos) << text;
-  EXPECT_NE(text.find("Drive 1: none"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      0     2        615      4                 17"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n      1  none\n"), std::string::npos) << text;
 }
 
 TEST_F(HostRun, ScreenFileThatCannotBeWrittenIsAFailure) {

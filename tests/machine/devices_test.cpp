@@ -113,12 +113,12 @@ TEST_F(Dos, PrinterAppendsWithCarriageReturnsBeforeLineFeeds) {
 
 TEST_F(Dos, PrinterThatCannotBeOpenedFailsAndIsReported) {
   PcConfig c = config();
-  c.printer_path = dir.file("no/such/folder/out.prn");
+  c.printer_path = "no/such/folder/out.prn";  // the --printer file, named in the report
   Rig rig(std::move(c));
   EXPECT_FALSE(rig.pc.printer_write("x\n"));
   rig.pc.set_cursor_pos(0, 0);
   rig.pc.report_error("PRN");
-  EXPECT_EQ(rig.text(0, 0, 31), "PRN: No such file or directory ");
+  EXPECT_EQ(rig.text(0, 0, 56), "PRN (no/such/folder/out.prn): No such file or directory ");
   EXPECT_EQ(rig.pc.read_cursor().row, 1);
 }
 

@@ -163,7 +163,7 @@ TEST(Destinations, AFailedFileWriteIsReportedWithTheName) {
   EXPECT_EQ(out, -1);  // closed before the report
 }
 
-TEST(Destinations, AFailedPrinterWriteIsReportedAsPrn) {
+TEST(Destinations, AFailedPrinterWriteIsReportedWithThePrinterFile) {
   TempDir dir;
   machine::PcConfig config;
   config.files_dir = dir.path();
@@ -175,7 +175,7 @@ TEST(Destinations, AFailedPrinterWriteIsReportedAsPrn) {
   });
   ASSERT_TRUE(end.has_value());
   SCOPED_TRACE(t.dump());
-  EXPECT_NE(t.dump().find("\nPRN: No space left on device"), std::string::npos);
+  EXPECT_NE(t.dump().find("\nPRN (/dev/full): No space left on device"), std::string::npos);
   EXPECT_EQ(printer, 0);
 }
 
