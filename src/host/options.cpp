@@ -206,7 +206,7 @@ void wrap(std::string& out, std::string_view text, std::size_t indent) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const bool line_start = column <= indent;
     if (!line_start && column + 1 + word.size() > kLineWidth) {
-      out += "\n" + std::string(indent, ' ');
+      out.append("\n").append(indent, ' ');
       column = indent;
     } else if (!line_start) {
       out += ' ';
@@ -257,15 +257,14 @@ std::string options_help(unsigned groups) {
   std::string out;
   for (const OptionSpec& spec : kOptions) {
     if (!(spec.group & groups)) continue;
-    std::string head = "  ";
-    if (!spec.short_name.empty()) head += std::string(spec.short_name) + ", ";
-    head += spec.name;
-    if (!spec.args.empty()) head += " " + std::string(spec.args);
-    head += head.size() < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ')
-                                      : "\n" + std::string(kHelpColumn, ' ');
-    out += head;
+    std::string head("  ");
+    head.append(spec.short_name).append(spec.short_name.empty() ? "" : ", ").append(spec.name);
+    head.append(spec.args.empty() ? "" : " ").append(spec.args);
+    const std::size_t used = head.size() < kHelpColumn ? head.size() : 0;
+    if (used == 0) head += '\n';  // too long for its column: the help starts on the next line
+    out.append(head).append(kHelpColumn - used, ' ');
     std::string help(spec.help);
-    if (spec.values) help += " " + joined(spec.values());
+    if (spec.values) help.append(" ").append(joined(spec.values()));
     wrap(out, help, kHelpColumn);
   }
   return out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,11 +108,10 @@ TEST(Options, HelpFitsEightyColumnsAndNamesEveryMachine) {
     listed += (listed.empty() ? "" : ", ") + text;
   }
   EXPECT_EQ(refused, "--machine amiga: unknown machine (" + listed + ")");
-  std::string flat = help;  // the help wraps the list; unwrapped it is the same list
-  const std::string continued = "\n" + std::string(27, ' ');
-  for (std::size_t at; (at = flat.find(continued)) != std::string::npos;)
-    flat.replace(at, continued.size(), " ");
-  EXPECT_NE(flat.find("service: " + listed + "\n"), std::string::npos);
+  std::istringstream words(help);  // the help wraps the list; unwrapped it is the same list
+  std::string flat, word;
+  while (words >> word) flat.append(word).append(" ");
+  EXPECT_NE(flat.find(std::string("service: ").append(listed).append(" ")), std::string::npos);
 }
 
 // A command that takes a part of the options refuses the others and lists only its own.

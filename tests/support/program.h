@@ -104,9 +104,8 @@ inline std::string printer_type_line(const ListedType& e) {
 
 // The same line as the screen shows it (one blank more in front, no line end).
 inline std::string screen_type_line(const ListedType& e) {
-  std::string line = " " + printer_type_line(e);
-  line.pop_back();
-  return line;
+  const std::string printed = printer_type_line(e);
+  return std::string(" ").append(printed, 0, printed.size() - 1);
 }
 
 // The BIOS table listing as the printer and a file receive it.
