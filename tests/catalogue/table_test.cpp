@@ -187,6 +187,39 @@ TEST_F(CatalogueTable, CustomGeometryExactlyOnAtBusRows) {
   }
 }
 
+// Rows of one code must look different somewhere a user sees: in the old number, the Novell
+// certification, the SCSI-2 interface or the zone mark. A difference in the translation class
+// alone shows nowhere.
+TEST_F(CatalogueTable, RowsOfOneCodeDifferInWhatTheScreensShow) {
+  const auto shown = [](const drive_rec& r) {
+    return std::string(r.oldmodel) + "/" + std::to_string(r.novell_cert) + "/" +
+           std::to_string(r.scsi_2) + "/" + r.zone_mark;
+  };
+  std::map<std::string, int> first;  // code and what is shown -> first row
+  for (int i = 0; i < numdrives; ++i) {
+    SCOPED_TRACE(row_name(i));
+    const auto [it, inserted] =
+        first.emplace(std::string(drivetype[i].model) + " " + shown(drivetype[i]), i);
+    EXPECT_TRUE(inserted) << "looks the same as " << row_name(it->second);
+  }
+}
+
+// An AT-bus row's translation class must admit its own translation, or the best-type search
+// can never offer a type like it: class 1 asks for 17 sectors per track, class 2 for 17 sectors
+// and 8 heads.
+TEST_F(CatalogueTable, TranslationClassesAdmitTheRowsOwnTranslation) {
+  for (int i = 0; i < numdrives; ++i) {
+    SCOPED_TRACE(row_name(i));
+    const drive_rec& r = drivetype[i];
+    if (r.xlate_class == 1 || r.xlate_class == 2) {
+      EXPECT_EQ(r.cspt, 17);
+    }
+    if (r.xlate_class == 2) {
+      EXPECT_EQ(r.cheads, 8);
+    }
+  }
+}
+
 TEST_F(CatalogueTable, RowOrder) {
   // Rows without a code come last, in the order of their old numbers.
   int first_codeless = numdrives;

@@ -164,6 +164,23 @@ TEST(Browser, AtBusModelShowsCapacitiesOfBothGeometries) {
   EXPECT_EQ(t.text(43, 16, 11), "half height");
 }
 
+// On the built-in AT every AT-bus model is offered a type: each row's translation class can
+// be met by a standard type no larger than the drive.
+TEST(Browser, EveryAtBusModelGetsATypeOnTheBuiltInMachine) {
+  int at_bus = 0;
+  for (int i = 0; i < cat::numdrives; ++i) {
+    TestPc t(keys_to(i));
+    browse(t);
+    if (cat::ide != 1) continue;
+    ++at_bus;
+    SCOPED_TRACE(list_line(i));
+    EXPECT_EQ(t.text(2, 23, 10), "BEST TYPE ");
+    EXPECT_EQ(t.row(23).find("No Acceptable Drive Type Found!!"), std::string::npos) << t.row(23);
+    EXPECT_NE(biostable::found_type, 0);
+  }
+  EXPECT_EQ(at_bus, 30);  // 28 AT-bus rows and the two that are AT-bus or XT-bus
+}
+
 TEST(Browser, AttributesOfColourAndMonochromeDisplays) {
   struct Case {
     uint8_t mode, text, list, keys;
