@@ -168,8 +168,9 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
   }
   // A warning written just before the terminal is taken over would be wiped at once; in the
   // terminal it is written when the terminal is given back.
-  const bool headless = o.keys.has_value() || !io.terminal;
-  if (headless)
+  const bool headless = io.front == nullptr && (o.keys.has_value() || !io.terminal);
+  const bool in_terminal = io.front == nullptr && !headless;
+  if (!in_terminal)
     for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
@@ -180,12 +181,12 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
   try {
     if (headless) {
       front = std::make_unique<HeadlessFrontEnd>(o.keys.value_or(std::vector<uint8_t>{}));
-    } else {
+    } else if (in_terminal) {
       auto t = std::make_unique<TerminalFrontEnd>();
       term = t.get();
       front = std::move(t);
     }
-    pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), *front);
+    pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
     machine::install(pc.get());
     outcome = run_program(program);
     machine::install(nullptr);
@@ -201,7 +202,7 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
     term->finish(pc && outcome.error.empty() ? std::optional{pc->screen()} : std::nullopt,
                  dos_prompt);
   }
-  if (!headless)
+  if (in_terminal)
     for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
   if (pc) {

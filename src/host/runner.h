@@ -18,6 +18,9 @@ struct HostIo {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool terminal = false;  // standard input and output are both terminals
+  // A front end of the caller's (the web page's): used instead of the terminal or the
+  // headless one, with the terminal's delay.
+  machine::FrontEnd* front = nullptr;
 };
 
 struct ConfigResult {
@@ -42,8 +45,9 @@ RunOutcome run_program(const Program& program);
 // What the restarted machine found, as a few plain lines.
 std::string power_on_text(const machine::PowerOnReport& report);
 
-// Builds the machine, picks the front end (headless with --keys or without a terminal),
-// runs the program and writes what the options ask for at the end. Returns the exit status.
+// Builds the machine, picks the front end (io.front when set, else headless with --keys or
+// without a terminal, else the terminal), runs the program and writes what the options ask
+// for at the end. Returns the exit status.
 int run_host(const Options& options, const Program& program, const HostIo& io);
 
 }  // namespace gm::host
