@@ -66,13 +66,12 @@ std::string set_file(std::string& field, const Given& g, std::string_view what =
 // clang-format off
 constexpr OptionSpec kOptions[] = {
     {"--rom", "", "FILE", kPcOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
-       p.options.rom = g.arg();
-       return {};
-     },
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.rom, g); },
      "system BIOS image, mapped so that it ends at FFFFFh (a larger image: its last 128 KiB)"},
     {"--rom-pair", "", "EVEN ODD", kPcOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
+       if (g.args[0].empty() || g.args[1].empty())
+         return "option --rom-pair needs two file names (EVEN ODD)";
        p.options.rom_even = g.args[0];
        p.options.rom_odd = g.args[1];
        return {};
@@ -95,8 +94,18 @@ constexpr OptionSpec kOptions[] = {
     {"--cmos", "", "FILE", kCmosOptions,
      [](ParsedOptions& p, const Given& g) { return set_file(p.options.cmos, g); },
      "CMOS image: raw register bytes, 64 to 65536 of them, as PC emulators keep them; created "
-     "with the default contents if missing; every change is saved at once (stop the emulator "
-     "that owns the file first)"},
+     "with a valid AT setup if missing; an installation is saved as one replacement of the file "
+     "(stop the emulator that owns the file first)"},
+    {"--cmos-size", "", "N", kCmosOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const auto n = whole_number(g.arg(), 10);
+       if (!n || !machine::cmos_size_for_new_image(static_cast<std::size_t>(*n)))
+         return g.about() + "expected 64, 128, 256 or 512";
+       p.options.cmos_size = static_cast<std::size_t>(*n);
+       return {};
+     },
+     "size in bytes of a CMOS image that --cmos creates: 64, 128 (default), 256 or 512; an "
+     "image that is there keeps its size"},
     {"--machine", "", "NAME", kPcOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
        p.options.machine = machine::parse_machine_kind(g.arg());
@@ -134,6 +143,9 @@ constexpr OptionSpec kOptions[] = {
      "headless: type KEYS, stop when they run out; <Enter>, <Esc>, <Tab>, <Bksp>, <Up>, <Down>, "
      "<Left>, <Right>, <PgUp>, <PgDn>, <Home>, <End>, <Ins>, <Del>, <F1>-<F10> for special keys, "
      "<< for a <"},
+    {"--keys-file", "", "FILE", kRunOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.keys_file, g); },
+     "headless: the key script (as --keys takes it) read from FILE"},
     {"--screen", "", "FILE", kRunOptions,
      [](ParsedOptions& p, const Given& g) {
        return set_file(p.options.screen, g, "a file name or -");
@@ -168,7 +180,8 @@ constexpr OptionSpec kOptions[] = {
 // clang-format on
 
 // Options that exclude each other.
-constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {{"--rom", "--rom-pair"}};
+constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {{"--rom", "--rom-pair"},
+                                                                        {"--keys", "--keys-file"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;

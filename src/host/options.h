@@ -22,11 +22,13 @@ struct Options {
   std::string rom_even, rom_odd;          // --rom-pair
   std::vector<OptionRomArg> option_roms;  // --option-rom, in the order given
   std::string cmos;                       // --cmos; empty: CMOS in memory
+  std::optional<std::size_t> cmos_size;   // --cmos-size: of an image --cmos creates
   std::optional<machine::MachineKind> machine;
   uint8_t video_mode = 3;
   std::string printer = "geomatch.prn";
   std::optional<int> delay_ms;               // null: the front end's default
   std::optional<std::vector<uint8_t>> keys;  // --keys, parsed; set: run headless
+  std::string keys_file;                     // --keys-file; read and parsed by the runner
   std::string screen;                        // --screen; "-" for standard output
   std::string screen_attrs;                  // --screen-attrs; "-" for standard output
   std::string screen_png;                    // --screen-png; "-" for standard output
@@ -44,7 +46,7 @@ struct ParsedOptions {
 // options.cpp gives each option its group.
 enum OptionGroups : unsigned {
   kPcOptions = 1,    // the emulated PC: --rom, --rom-pair, --option-rom, --machine
-  kCmosOptions = 2,  // --cmos
+  kCmosOptions = 2,  // --cmos, --cmos-size
   kRunOptions = 4,   // the run: video mode, printer, delay, key script and screen dumps
   kInfoOptions = 8,  // --help, --version
   kAllOptions = 15,

@@ -1,8 +1,13 @@
 // The host's runner: files, machine, front end, run, exit status.
 #include "host/runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -11,6 +16,7 @@
 #include "host/screen_png.h"
 #include "host/terminal.h"
 #include "machine/cmos.h"
+#include "machine/fd.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
 
@@ -96,13 +102,22 @@ ConfigResult build_config(const Options& o) {
   c.video_mode = o.video_mode;
   c.printer_path = o.printer;
   c.delay_ms = o.delay_ms.value_or(0);
+  if (o.cmos_size && o.cmos.empty()) {
+    out.error = "--cmos-size is the size of an image that --cmos creates; give --cmos FILE too";
+    return out;
+  }
   if (!o.cmos.empty()) {
-    auto r = machine::open_cmos_file(o.cmos);
+    auto r = machine::open_cmos_file(o.cmos, o.cmos_size.value_or(machine::kCmosDefaultSize));
     if (!r.error.empty() || !r.cmos) {
       out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
       return out;
     }
+    if (!r.notice.empty()) out.warnings.push_back("--cmos " + r.notice);
     if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
+    if (o.cmos_size && r.notice.empty() && r.cmos->size() != *o.cmos_size)
+      out.warnings.push_back("--cmos-size " + std::to_string(*o.cmos_size) + ": " + o.cmos +
+                             " is there and keeps its size of " + std::to_string(r.cmos->size()) +
+                             " bytes");
     c.cmos = std::move(r.cmos);
   }
   return out;
@@ -152,7 +167,33 @@ std::string power_on_text(const machine::PowerOnReport& r) {
   return s;
 }
 
-int run_host(const Options& o, const Program& program, const HostIo& io) {
+// The key script of --keys-file, parsed into o.keys. Returns an error line, empty when usable.
+std::string read_keys_file(Options& o) {
+  if (o.keys_file.empty()) return {};
+  const std::string about = "--keys-file " + o.keys_file + ": ";
+  constexpr std::size_t kMaxScript = std::size_t{16} << 20;
+  const machine::UniqueFd fd(::open(o.keys_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return about + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return about + "not a regular file";
+  if (static_cast<std::size_t>(st.st_size) > kMaxScript) return about + "larger than 16 MiB";
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  if (std::string why = machine::read_whole(fd.get(), bytes); !why.empty()) return about + why;
+  // A script written with an editor ends with a line end that is no key.
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+  auto parsed =
+      parse_key_script(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!parsed.error.empty()) return about + parsed.error;
+  o.keys = std::move(parsed.bytes);
+  return {};
+}
+
+int run_host(const Options& given, const Program& program, const HostIo& io) {
+  Options o = given;
+  if (std::string e = read_keys_file(o); !e.empty()) {
+    print_line(io.err, e);
+    return 2;
+  }
   for (const std::string& e :
        {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
         dump_path_error("--screen-png", o.screen_png)}) {
@@ -190,6 +231,8 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
     machine::install(pc.get());
     outcome = run_program(program);
     machine::install(nullptr);
+    // Writes the program made after its last read of CMOS are saved now.
+    pc->cmos().flush();
   } catch (const std::exception& e) {
     machine::install(nullptr);
     outcome.status = 1;
@@ -205,6 +248,10 @@ int run_host(const Options& o, const Program& program, const HostIo& io) {
   if (in_terminal)
     for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
+  if (pc && !pc->cmos().failure().empty()) {
+    print_line(io.err, "--cmos " + pc->cmos().failure());
+    if (outcome.status == 0) outcome.status = 1;
+  }
   if (pc) {
     const auto view = pc->screen();
     std::string failed;

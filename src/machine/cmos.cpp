@@ -1,5 +1,6 @@
 #include "machine/cmos.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace gm::machine {
@@ -9,7 +10,7 @@ class MemoryCmos final : public Cmos {
  public:
   explicit MemoryCmos(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   [[nodiscard]] std::size_t size() const override { return bytes_.size(); }
-  [[nodiscard]] uint8_t read(std::size_t reg) const override {
+  uint8_t read(std::size_t reg) override {
     return reg < bytes_.size() ? bytes_[reg] : uint8_t{0xFF};
   }
   bool write(std::size_t reg, uint8_t value) override {
@@ -22,41 +23,70 @@ class MemoryCmos final : public Cmos {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace
+class ImageCmos final : public Cmos {
+ public:
+  explicit ImageCmos(std::unique_ptr<CmosImage> image)
+      : image_(std::move(image)), bytes_(image_->bytes()) {}
+  ~ImageCmos() override { flush(); }
+  ImageCmos(const ImageCmos&) = delete;
+  ImageCmos& operator=(const ImageCmos&) = delete;
 
-std::vector<uint8_t> default_cmos_contents() {
-  std::vector<uint8_t> b(64, 0);
-  // Clock: 12:00:00 on Monday 1 January 1990, BCD, 24-hour mode.
-  b[0x04] = 0x12;
-  b[0x06] = 0x02;
-  b[0x07] = 0x01;
-  b[0x08] = 0x01;
-  b[0x09] = 0x90;
-  b[0x0A] = 0x26;  // 32.768 kHz time base, 1024 Hz periodic rate
-  b[0x0B] = 0x02;  // 24-hour, BCD
-  b[0x0D] = 0x80;  // battery good
-  b[0x10] = 0x20;  // drive A: 1.2 MB, drive B: none
-  b[0x12] = 0x20;  // fixed disk 0 type 2, fixed disk 1 none
-  b[0x14] = 0x21;  // one floppy drive, 80-column colour display
-  b[0x15] = 0x80;  // base memory 640 KiB
-  b[0x16] = 0x02;
-  b[0x17] = 0x80;  // extended memory 384 KiB
-  b[0x18] = 0x01;
-  b[0x30] = 0x80;
-  b[0x31] = 0x01;
-  b[0x32] = 0x19;  // century
-  unsigned sum = 0;
-  for (std::size_t reg = 0x10; reg <= 0x2D; ++reg) sum += b[reg];
-  b[0x2E] = static_cast<uint8_t>((sum >> 8) & 0xFF);
-  b[0x2F] = static_cast<uint8_t>(sum & 0xFF);
-  return b;
-}
+  [[nodiscard]] std::size_t size() const override { return bytes_.size(); }
+  uint8_t read(std::size_t reg) override {
+    flush();
+    return reg < bytes_.size() ? bytes_[reg] : uint8_t{0xFF};
+  }
+  bool write(std::size_t reg, uint8_t value) override {
+    if (reg >= bytes_.size()) return false;
+    bytes_[reg] = value;
+    return true;
+  }
+  bool flush() override {
+    const std::vector<uint8_t>& saved = image_->bytes();
+    if (bytes_ == saved) return true;
+    auto same = [&](std::size_t first, std::size_t end) {
+      return std::equal(bytes_.begin() + first, bytes_.begin() + end, saved.begin() + first);
+    };
+    if (!same(0x10, 0x2E) && same(0x2E, 0x30)) set_cmos_checksum(bytes_);
+    if (std::string why = image_->save(bytes_); !why.empty()) {
+      failure_ = std::move(why);
+      bytes_ = saved;
+      return false;
+    }
+    return true;
+  }
+  [[nodiscard]] std::string failure() const override { return failure_; }
+
+ private:
+  std::unique_ptr<CmosImage> image_;
+  std::vector<uint8_t> bytes_;  // what reads show: the file's contents and the writes since
+  std::string failure_;
+};
+
+}  // namespace
 
 std::unique_ptr<Cmos> make_memory_cmos() { return make_memory_cmos(default_cmos_contents()); }
 
 std::unique_ptr<Cmos> make_memory_cmos(std::vector<uint8_t> bytes) {
-  if (bytes.size() < 64) bytes.resize(64, 0);
+  if (bytes.size() < kCmosMinSize) bytes.resize(kCmosMinSize, 0);
   return std::make_unique<MemoryCmos>(std::move(bytes));
+}
+
+std::unique_ptr<Cmos> make_image_cmos(std::unique_ptr<CmosImage> image) {
+  return std::make_unique<ImageCmos>(std::move(image));
+}
+
+CmosOpenResult open_cmos_file(const std::string& path, std::size_t create_size) {
+  CmosOpenResult r;
+  CmosImage::Opened opened = CmosImage::open(path, create_size);
+  r.error = std::move(opened.error);
+  r.warning = std::move(opened.warning);
+  if (!opened.image) return r;
+  if (opened.image->created())
+    r.notice = opened.image->path() + ": created a new CMOS image of " +
+               std::to_string(opened.image->bytes().size()) + " bytes with a valid AT setup";
+  r.cmos = make_image_cmos(std::move(opened.image));
+  return r;
 }
 
 }  // namespace gm::machine

@@ -11,6 +11,7 @@
 
 #include "machine/cp437.h"
 #include "machine/emulated_pc.h"
+#include "machine/fd.h"
 #include "machine/pc_state.h"
 
 namespace gm::machine {
@@ -27,19 +28,6 @@ std::string to_crlf(std::string_view text) {
   return out;
 }
 
-bool write_all(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool EmulatedPc::printer_write(std::string_view text) {
@@ -52,8 +40,8 @@ bool EmulatedPc::printer_write(std::string_view text) {
       return false;
     }
   }
-  if (!write_all(s.printer_fd, to_crlf(text))) {
-    s.last_errno = errno;
+  if (const int e = write_all(s.printer_fd, to_crlf(text)); e != 0) {
+    s.last_errno = e;
     return false;
   }
   return true;
@@ -117,8 +105,8 @@ bool EmulatedPc::file_write(int handle, std::string_view text) {
     return false;
   }
   OpenFile& f = s.files[handle];
-  if (!write_all(f.fd, to_crlf(text))) {
-    s.last_errno = errno;
+  if (const int e = write_all(f.fd, to_crlf(text)); e != 0) {
+    s.last_errno = e;
     f.failed = true;
     return false;
   }

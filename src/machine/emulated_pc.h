@@ -104,7 +104,7 @@ class EmulatedPc final : public Machine {
   // For the host and for tests.
   [[nodiscard]] ScreenView screen() const;           // the visible text page
   [[nodiscard]] const std::vector<Tone>& tones() const;
-  [[nodiscard]] uint8_t cmos_register(uint8_t reg) const;
+  [[nodiscard]] uint8_t cmos_register(uint8_t reg);
   [[nodiscard]] Cmos& cmos();
   [[nodiscard]] bool interrupts_enabled() const;
   // The BIOS power-on check: checksum, drive types, vectors 41h and 46h. Runs at construction

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/fd.h"
 #include "machine/rom.h"
 
 namespace gm::machine {
@@ -21,13 +22,13 @@ std::string why(const std::string& path, const std::string& reason) { return pat
 RomLoadResult read_image(const std::string& path) {
   RomLoadResult r;
   // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
     r.error = why(path, std::strerror(errno));
     return r;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     r.error = why(path, std::strerror(errno));
   } else if (!S_ISREG(st.st_mode)) {
     r.error = why(path, "not a regular file");
@@ -38,18 +39,8 @@ RomLoadResult read_image(const std::string& path) {
                             " bytes, at most 1 MiB)");
   } else {
     r.image.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < r.image.size()) {
-      ssize_t n = ::read(fd, r.image.data() + done, r.image.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        r.error = why(path, n < 0 ? std::strerror(errno) : "file shrank while being read");
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    if (std::string p = read_whole(fd.get(), r.image); !p.empty()) r.error = why(path, p);
   }
-  ::close(fd);
   if (!r.error.empty()) r.image.clear();
   return r;
 }

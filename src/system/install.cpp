@@ -77,7 +77,9 @@ void install_type(int drive) {
       cmos_write(ext, t);
     }
     // Type 0 has no table entry: the vector keeps what it holds.
-    if (t != 0) setvector(drive == 0 ? 0x41 : 0x46);
+    const uint8_t vector = drive == 0 ? 0x41 : 0x46;
+    const machine::FarPtr old_vector = pc().get_vector(vector);
+    if (t != 0) setvector(vector);
 
     type_drives_installed();
     if (t == (drive == 0 ? drivec : drived)) {
@@ -85,8 +87,11 @@ void install_type(int drive) {
       winlib::wprint_string("\n New type installed             \n");
       shell::must_boot = 1;
     } else {
-      // The stored checksum only covers the old bytes: leave none of the new ones behind.
+      // The stored checksum only covers the old bytes: leave none of the new ones behind, and
+      // show the drives as they are again, the old type with its own geometry.
       put_back(before);
+      pc().set_vector(vector, old_vector);
+      type_drives_installed();
       winlib::wprint_string("\nERROR Drive Type NOT! updated\n");
       winlib::wprint_string(" Please Manually install with BIOS setup routine\n");
     }

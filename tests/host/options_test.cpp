@@ -40,6 +40,8 @@ TEST(Options, EveryOptionSetsItsField) {
                         "a@b.rom@E800",
                         "--cmos",
                         "at.cmos",
+                        "--cmos-size",
+                        "256",
                         "--machine",
                         "ps2-50",
                         "--video",
@@ -61,6 +63,7 @@ TEST(Options, EveryOptionSetsItsField) {
   const std::vector<OptionRomArg> roms = {{"vga.bin", 0xC000}, {"a@b.rom", 0xE800}};
   EXPECT_EQ(o.option_roms, roms);
   EXPECT_EQ(o.cmos, "at.cmos");
+  EXPECT_EQ(o.cmos_size, 256u);
   EXPECT_EQ(o.machine, machine::MachineKind::ps2_50);
   EXPECT_EQ(o.video_mode, 7);
   EXPECT_EQ(o.printer, "out.prn");
@@ -69,9 +72,12 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_EQ(o.screen, "-");
   EXPECT_EQ(o.screen_attrs, "attrs.txt");
 
-  const auto single = parse({"--rom", "bios.bin", "--video", "2", "--delay-ms", "12"});
+  const auto single =
+      parse({"--rom", "bios.bin", "--video", "2", "--delay-ms", "12", "--keys-file", "k.txt"});
   ASSERT_EQ(single.error, "");
   EXPECT_EQ(single.options.rom, "bios.bin");
+  EXPECT_EQ(single.options.keys_file, "k.txt");
+  EXPECT_FALSE(single.options.keys.has_value());
   EXPECT_EQ(single.options.video_mode, 2);
   EXPECT_EQ(single.options.delay_ms, 12);
 }
@@ -91,10 +97,10 @@ TEST(Options, HelpFitsEightyColumnsAndNamesEveryMachine) {
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
-  for (const char* option :
-       {"--rom FILE", "--rom-pair EVEN ODD", "--option-rom FILE@SEG", "--cmos FILE",
-        "--machine NAME", "--video MODE", "--printer FILE", "--delay-ms N", "--keys KEYS",
-        "--screen FILE", "--screen-attrs FILE", "-h, --help", "--version"})
+  for (const char* option : {"--rom FILE", "--rom-pair EVEN ODD", "--option-rom FILE@SEG",
+                             "--cmos FILE", "--machine NAME", "--video MODE", "--printer FILE",
+                             "--delay-ms N", "--keys KEYS", "--screen FILE", "--screen-attrs FILE",
+                             "--cmos-size N", "--keys-file FILE", "-h, --help", "--version"})
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
   EXPECT_NE(help.find("(- for standard output)"), std::string::npos);
 
@@ -161,6 +167,15 @@ TEST(Options, UnusableOptionsGiveOneLineNamingThem) {
       {{"--keys", "c<Foo>"}, "<Foo>"},
       {{"--keys"}, "--keys"},
       {{"--cmos", ""}, "--cmos"},
+      {{"--rom", ""}, "--rom"},
+      {{"--rom-pair", "", "odd.bin"}, "--rom-pair"},
+      {{"--rom-pair", "even.bin", ""}, "--rom-pair"},
+      {{"--cmos-size", "100"}, "--cmos-size 100"},
+      {{"--cmos-size", "1024"}, "--cmos-size 1024"},
+      {{"--cmos-size", "0x80"}, "--cmos-size 0x80"},
+      {{"--cmos-size"}, "--cmos-size"},
+      {{"--keys-file", ""}, "--keys-file"},
+      {{"--keys", "c", "--keys-file", "k.txt"}, "--keys"},
       {{"--screen"}, "--screen"},
   };
   for (const auto& c : cases) {
@@ -176,6 +191,9 @@ TEST(Options, MissingArgumentsAndConflictsAreWordedTheSameForEveryOption) {
   EXPECT_EQ(parse({"--rom-pair", "e.bin"}).error,
             "option --rom-pair needs two arguments (EVEN ODD)");
   EXPECT_EQ(parse({"--screen", ""}).error, "option --screen needs a file name or -");
+  EXPECT_EQ(parse({"--rom", ""}).error, "option --rom needs a file name");
+  EXPECT_EQ(parse({"--rom-pair", "", "o"}).error,
+            "option --rom-pair needs two file names (EVEN ODD)");
   EXPECT_EQ(parse({"-x"}).error, "unknown option -x (try --help)");
   EXPECT_EQ(parse({"--rom-pair", "e", "o", "--rom", "r"}).error,
             "--rom and --rom-pair cannot be used together");

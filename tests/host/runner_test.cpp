@@ -193,6 +193,43 @@ TEST_F(HostRun, RefusedInputFilesGiveStatus2AndOneLineAndWriteNothing) {
   }
 }
 
+// A key script from a file, longer than one command-line argument may be (128 KiB); a line
+// end at its end is no key. An unusable file stops the run before it starts.
+TEST_F(HostRun, KeysFileGivesTheKeyScript) {
+  const std::string script = dir_.file("keys.txt");
+  std::ofstream(script) << std::string(200000, 'x') << "<Esc>\n";
+  std::vector<uint8_t> keys;
+  const auto typed = [&] {
+    for (;;) keys.push_back(machine::pc().read_key_byte());
+  };
+  EXPECT_EQ(run({"--keys-file", script.c_str()}, typed), 0);
+  ASSERT_EQ(keys.size(), 200001u);
+  EXPECT_EQ(keys.back(), 0x1B);
+  EXPECT_EQ(err(), "");
+
+  const std::string bad = dir_.file("bad.txt");
+  std::ofstream(bad) << "c<Foo>";
+  const std::string missing = dir_.file("missing.txt");
+  const std::string cmos = dir_.file("at.cmos");
+  const struct {
+    std::vector<const char*> args;
+    std::string named;
+  } refused[] = {
+      {{"--keys-file", missing.c_str()}, "--keys-file " + missing + ": No such file"},
+      {{"--keys-file", bad.c_str()}, "--keys-file " + bad + ": "},
+      {{"--keys-file", dir_.path().c_str()}, "not a regular file"},
+      {{"--cmos-size", "256"}, "--cmos-size"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.named);
+    fresh_err();
+    bool ran = false;
+    EXPECT_EQ(run(c.args, [&] { ran = true; }), 2);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(err().find(c.named), std::string::npos) << err();
+  }
+}
+
 TEST_F(HostRun, HeadlessStopWritesTheScreenAndAttributes) {
   const std::string attrs = dir_.file("attrs.txt");
   const int status = run({"--keys", "", "--screen", "-", "--screen-attrs", attrs.c_str()},

@@ -6,13 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <random>
-#include <thread>
 
 #include "machine/fake_front.h"
+#include "machine/file_replace.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace gm::test {
@@ -33,16 +34,20 @@ TEST(CmosPorts, IndexThenDataWithTheNmiBitApart) {
   EXPECT_EQ(rig.pc.inportb(0x71), 0xFF);
 }
 
-TEST(CmosDefault, IsAValidAtSetup) {
-  std::vector<uint8_t> b = machine::default_cmos_contents();
-  ASSERT_EQ(b.size(), 64u);
-  EXPECT_EQ(b[0x32], 0x19);
-  EXPECT_EQ(b[0x12], 0x20);
-  EXPECT_EQ(b[0x15] | (b[0x16] << 8), 640);
-  unsigned sum = 0;
-  for (std::size_t r = 0x10; r <= 0x2D; ++r) sum += b[r];
-  EXPECT_EQ((b[0x2E] << 8) | b[0x2F], static_cast<int>(sum));
-  EXPECT_EQ(machine::make_memory_cmos()->size(), 64u);
+TEST(CmosDefault, IsAValidAtSetupOfEverySize) {
+  for (const std::size_t size : {64u, 128u, 256u, 512u}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> b = machine::default_cmos_contents(size);
+    ASSERT_EQ(b.size(), size);
+    EXPECT_EQ(b[0x32], 0x19);
+    EXPECT_EQ(b[0x12], 0x20);
+    EXPECT_EQ(b[0x15] | (b[0x16] << 8), 640);
+    unsigned sum = 0;
+    for (std::size_t r = 0x10; r <= 0x2D; ++r) sum += b[r];
+    EXPECT_EQ((b[0x2E] << 8) | b[0x2F], static_cast<int>(sum));
+    EXPECT_TRUE(machine::cmos_checksum_ok(b));
+  }
+  EXPECT_EQ(machine::make_memory_cmos()->size(), 64u);  // the IBM AT's clock chip
 }
 
 class CmosFile : public testing::Test {
@@ -62,43 +67,98 @@ class CmosFile : public testing::Test {
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
-  static std::vector<uint8_t> pattern(std::size_t n) {
+  // Bytes that differ from register to register; with a right checksum when asked.
+  static std::vector<uint8_t> pattern(std::size_t n, bool checksum = false) {
     std::vector<uint8_t> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + 5);
+    if (checksum) machine::set_cmos_checksum(v);
     return v;
+  }
+  std::vector<std::string> folder() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 };
 
-TEST_F(CmosFile, MissingImageIsCreatedWithTheDefaultSetup) {
-  machine::CmosOpenResult r = open_cmos_file(image);
-  ASSERT_TRUE(r.cmos) << r.error;
-  EXPECT_EQ(r.error, "");
-  EXPECT_EQ(r.warning, "");
-  EXPECT_EQ(read_bytes(image), machine::default_cmos_contents());
+TEST_F(CmosFile, MissingImageIsCreatedWithTheSizeAskedFor) {
+  for (const std::size_t size : {0u, 64u, 256u, 512u}) {
+    SCOPED_TRACE(size);
+    const std::string path = dir.file("new" + std::to_string(size) + ".nvr");
+    machine::CmosOpenResult r = size == 0 ? open_cmos_file(path) : open_cmos_file(path, size);
+    ASSERT_TRUE(r.cmos) << r.error;
+    const std::size_t expected = size == 0 ? machine::kCmosDefaultSize : size;
+    EXPECT_EQ(read_bytes(path), machine::default_cmos_contents(expected));
+    EXPECT_NE(r.notice.find(path), std::string::npos) << r.notice;
+    EXPECT_NE(r.notice.find("created a new CMOS image of " + std::to_string(expected) + " bytes"),
+              std::string::npos)
+        << r.notice;
+    EXPECT_EQ(r.warning, "");
+  }
+  // An image that is there says nothing and keeps its size, whatever size a new one would get.
+  machine::CmosOpenResult again = open_cmos_file(dir.file("new64.nvr"), 512);
+  ASSERT_TRUE(again.cmos) << again.error;
+  EXPECT_EQ(again.notice, "");
+  EXPECT_EQ(again.cmos->size(), 64u);
 }
 
-TEST_F(CmosFile, WriteSavesOneByteAndKeepsTheRestAndTheSize) {
-  std::vector<uint8_t> before = pattern(256);
-  write_bytes(image, before);
-  {
-    machine::CmosOpenResult r = open_cmos_file(image);
-    ASSERT_TRUE(r.cmos) << r.error;
-    EXPECT_EQ(r.cmos->size(), 256u);
-    EXPECT_EQ(r.cmos->read(0x12), before[0x12]);
-    EXPECT_EQ(r.cmos->read(256), 0xFF);
-    ASSERT_TRUE(r.cmos->write(0x12, 0x2F));
-    EXPECT_FALSE(r.cmos->write(256, 0x00));  // no such register
-    std::vector<uint8_t> expected = before;
-    expected[0x12] = 0x2F;
-    EXPECT_EQ(read_bytes(image), expected);  // saved at once, not at close
+// Writes reach the file together at the next read, with the checksum brought up to date (also
+// a wrong one: the program stores the right sum once the read-back matches); a checksum the
+// writes set themselves is kept.
+TEST_F(CmosFile, WritesAreSavedTogetherAtTheNextRead) {
+  struct Case {
+    const char* what;
+    bool checksum_ok;
+    bool write_sum;  // the writes set 2Eh/2Fh themselves (to 12h 34h)
+  } cases[] = {
+      {"right checksum", true, false},
+      {"wrong checksum", false, false},
+      {"checksum written", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = pattern(256, c.checksum_ok);
+    write_bytes(image, before);
+    {
+      machine::CmosOpenResult r = open_cmos_file(image);
+      ASSERT_TRUE(r.cmos) << r.error;
+      EXPECT_EQ(r.cmos->size(), 256u);
+      EXPECT_EQ(r.cmos->read(256), 0xFF);
+      EXPECT_FALSE(r.cmos->write(256, 0x00));  // no such register
+      ASSERT_TRUE(r.cmos->write(0x12, 0xF0));
+      ASSERT_TRUE(r.cmos->write(0x19, 47));
+      if (c.write_sum) {
+        ASSERT_TRUE(r.cmos->write(0x2E, 0x12));
+        ASSERT_TRUE(r.cmos->write(0x2F, 0x34));
+      }
+      EXPECT_EQ(read_bytes(image), before) << "saved before the read";
+      EXPECT_EQ(r.cmos->read(0x19), 47);
+      std::vector<uint8_t> expected = before;
+      expected[0x12] = 0xF0;
+      expected[0x19] = 47;
+      if (c.write_sum) {
+        expected[0x2E] = 0x12;
+        expected[0x2F] = 0x34;
+      } else {
+        machine::set_cmos_checksum(expected);
+      }
+      EXPECT_EQ(read_bytes(image), expected);
+      EXPECT_EQ(r.cmos->read(0x2F), expected[0x2F]);  // reads show the file
+      EXPECT_EQ(r.cmos->failure(), "");
+      ASSERT_TRUE(r.cmos->write(0x40, 0x99));  // saved when the run lets the CMOS go
+      expected[0x40] = 0x99;
+      r.cmos.reset();
+      EXPECT_EQ(read_bytes(image), expected);
+    }
+    EXPECT_EQ(folder(), std::vector<std::string>{"at.cmos"}) << "left files behind";
   }
-  machine::CmosOpenResult again = open_cmos_file(image);
-  ASSERT_TRUE(again.cmos) << again.error;
-  EXPECT_EQ(again.cmos->read(0x12), 0x2F);
 }
 
 TEST_F(CmosFile, RefusesUnusableImages) {
   std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
   struct Case {
     const char* what;
     bool make;  // false: do not create a regular file
@@ -112,6 +172,7 @@ TEST_F(CmosFile, RefusesUnusableImages) {
       {"65536 bytes", true, 65536, dir.file("64k.cmos"), nullptr},
       {"65537 bytes", true, 65537, dir.file("big.cmos"), "too large"},
       {"a folder", false, 0, dir.file("folder"), "not a regular file"},
+      {"a named pipe", false, 0, dir.file("pipe"), "not a regular file"},
       {"in a missing folder", false, 0, dir.file("nowhere/at.cmos"), "No such file"},
   };
   for (const Case& c : cases) {
@@ -131,57 +192,140 @@ TEST_F(CmosFile, RefusesUnusableImages) {
   }
 }
 
-TEST_F(CmosFile, SecondRunIsRefusedWhileTheFirstHoldsTheImage) {
-  machine::CmosOpenResult first = open_cmos_file(image);
-  ASSERT_TRUE(first.cmos) << first.error;
-  ASSERT_TRUE(first.cmos->write(0x19, 47));  // the lock survives the file being replaced
-  machine::CmosOpenResult second = open_cmos_file(image);
-  EXPECT_FALSE(second.cmos);
-  EXPECT_NE(second.error.find("in use by another run"), std::string::npos) << second.error;
-  first.cmos.reset();
-  machine::CmosOpenResult third = open_cmos_file(image);
-  EXPECT_TRUE(third.cmos) << third.error;
-}
-
-TEST_F(CmosFile, ImageNamedThroughALinkIsTheFileTheLinkLeadsTo) {
-  std::filesystem::create_directory(dir.file("nvr"));
+// While one run holds an image, every other name for it is refused, also after the first run
+// has replaced the file; once it lets go, each name can be opened again.
+TEST_F(CmosFile, LockHoldsTheImageByEveryName) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.file("nvr"));
   const std::string real = dir.file("nvr/ibmat.nvr");
-  std::vector<uint8_t> before = pattern(128);
+  const std::vector<uint8_t> before = pattern(128, true);
   write_bytes(real, before);
-  struct Case {
+  fs::create_symlink("nvr/ibmat.nvr", dir.file("link.nvr"));
+  fs::create_symlink(dir.file("link.nvr"), dir.file("link-to-link.nvr"));
+  fs::create_hard_link(real, dir.file("nvr/hard.nvr"));
+  fs::create_directory_symlink("nvr", dir.file("linked-folder"));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
+  const struct {
     const char* what;
-    std::string link;
-    std::string target;  // as the link holds it
-  } cases[] = {
-      {"relative link", dir.file("at.nvr"), "nvr/ibmat.nvr"},
-      {"absolute link", dir.file("abs.nvr"), real},
-      {"link to a link", dir.file("twice.nvr"), "at.nvr"},
+    std::string name;
+  } names[] = {
+      {"relative", "nvr/ibmat.nvr"},
+      {"absolute", real},
+      {"with dots", dir.file("nvr/../nvr/./ibmat.nvr")},
+      {"symbolic link", "link.nvr"},
+      {"link to a link", dir.file("link-to-link.nvr")},
+      {"hard link", "nvr/hard.nvr"},
+      {"linked folder", "linked-folder/ibmat.nvr"},
   };
-  uint8_t value = 0x30;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::create_symlink(c.target, c.link);
-    machine::CmosOpenResult r = open_cmos_file(c.link);
-    ASSERT_TRUE(r.cmos) << r.error;
-    ASSERT_TRUE(r.cmos->write(0x12, value));
-    EXPECT_TRUE(std::filesystem::is_symlink(c.link));
-    std::vector<uint8_t> expected = before;
-    expected[0x12] = value;
-    EXPECT_EQ(read_bytes(real), expected);
-    // The same image by its own name is in use while the link's run holds it.
-    machine::CmosOpenResult other = open_cmos_file(real);
-    EXPECT_FALSE(other.cmos);
-    EXPECT_NE(other.error.find("in use by another run"), std::string::npos) << other.error;
-    ++value;
+  for (const auto& holder : {names[0], names[3], names[5]}) {
+    SCOPED_TRACE(std::string("held by its ") + holder.what + " name");
+    machine::CmosOpenResult first = open_cmos_file(holder.name);
+    ASSERT_TRUE(first.cmos) << first.error;
+    for (int saved = 0; saved < 2; ++saved) {
+      for (const auto& n : names) {
+        SCOPED_TRACE(std::string(n.what) + (saved ? ", after a save" : ""));
+        machine::CmosOpenResult second = open_cmos_file(n.name);
+        EXPECT_FALSE(second.cmos);
+        EXPECT_NE(second.error.find("in use by another run"), std::string::npos) << second.error;
+      }
+      ASSERT_TRUE(first.cmos->write(0x40, static_cast<uint8_t>(0x40 + saved)));
+      ASSERT_TRUE(first.cmos->flush());
+    }
+    first.cmos.reset();
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.nvr")));
+    EXPECT_EQ(read_bytes(holder.name)[0x40], 0x41);
+    for (const auto& n : names) {
+      SCOPED_TRACE(std::string(n.what) + ", let go");
+      EXPECT_TRUE(open_cmos_file(n.name).cmos);
+    }
+    write_bytes(real, before);
+    fs::remove(dir.file("nvr/hard.nvr"));  // a save leaves the hard link with the old file
+    fs::create_hard_link(real, dir.file("nvr/hard.nvr"));
   }
+  fs::current_path(cwd);
 
   // A dangling link: the image is created where the link leads.
   const std::string link = dir.file("new.nvr");
-  std::filesystem::create_symlink("nvr/new.nvr", link);
+  fs::create_symlink("nvr/new.nvr", link);
   machine::CmosOpenResult r = open_cmos_file(link);
   ASSERT_TRUE(r.cmos) << r.error;
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(read_bytes(dir.file("nvr/new.nvr")), machine::default_cmos_contents());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_bytes(dir.file("nvr/new.nvr")),
+            machine::default_cmos_contents(machine::kCmosDefaultSize));
+}
+
+// What a stopped run left beside the image goes at the next open: only files of our own
+// naming pattern for this image, and only when no run holds the image.
+TEST_F(CmosFile, StaleTemporaryFilesOfOursGoAtTheNextOpen) {
+  write_bytes(image, pattern(64, true));
+  const std::vector<std::string> ours = {"at.cmos.geomatch-Ab12Cd", "at.cmos.geomatch-000000"};
+  const std::vector<std::string> others = {"at.cmos.geomatch-Ab12C",
+                                           "at.cmos.geomatch-Ab12Cd7",
+                                           "at.cmos.geomatch-Ab_2Cd",
+                                           "at.cmos.tmp.Ab12Cd",
+                                           "other.cmos.geomatch-Ab12Cd",
+                                           "xat.cmos.geomatch-Ab12Cd",
+                                           "at.cmos.lock"};
+  for (const auto& n : ours) write_bytes(dir.file(n), {1, 2, 3});
+  for (const auto& n : others) write_bytes(dir.file(n), {1, 2, 3});
+  std::filesystem::create_directory(dir.file("at.cmos.geomatch-folder"));
+  std::filesystem::create_symlink("at.cmos", dir.file("at.cmos.geomatch-linkXY"));
+  std::vector<std::string> kept = others;
+  kept.push_back("at.cmos");
+  kept.push_back("at.cmos.geomatch-folder");
+  kept.push_back("at.cmos.geomatch-linkXY");
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> all = kept;
+  all.insert(all.end(), ours.begin(), ours.end());
+  std::sort(all.begin(), all.end());
+
+  {
+    // While another run holds the image, nothing is removed.
+    machine::CmosImage::Opened holder =
+        machine::CmosImage::open(dir.file("at.cmos.geomatch-linkXY"));
+    ASSERT_TRUE(holder.image) << holder.error;
+  }
+  EXPECT_EQ(folder(), kept) << "symbolic link of our pattern: ours not removed by it";
+  for (const auto& n : ours) write_bytes(dir.file(n), {1, 2, 3});
+  {
+    machine::CmosOpenResult holder = open_cmos_file(image);
+    ASSERT_TRUE(holder.cmos);
+    for (const auto& n : ours) write_bytes(dir.file(n), {1, 2, 3});
+    EXPECT_FALSE(open_cmos_file(image).cmos);
+    EXPECT_EQ(folder(), all);
+  }
+  machine::CmosOpenResult r = open_cmos_file(image);
+  ASSERT_TRUE(r.cmos) << r.error;
+  EXPECT_EQ(folder(), kept);
+}
+
+// Every step of a save that can fail, failing in turn: the file keeps its old contents, reads
+// show them, nothing is left beside it, and the failure names the file, the step and the reason.
+TEST_F(CmosFile, FailedSaveKeepsTheOldContentsAtEveryStep) {
+  const std::vector<uint8_t> before = pattern(128, true);
+  write_bytes(image, before);
+  machine::CmosOpenResult r = open_cmos_file(image);
+  ASSERT_TRUE(r.cmos) << r.error;
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_LT(step, 20) << "a save never succeeded";
+    machine::inject_replace_fault(step, ENOSPC);
+    ASSERT_TRUE(r.cmos->write(0x12, 0x30));
+    const bool saved = r.cmos->flush();
+    machine::inject_replace_fault(0, 0);
+    if (saved) break;
+    EXPECT_EQ(r.cmos->read(0x12), before[0x12]);
+    EXPECT_EQ(read_bytes(image), before);
+    EXPECT_EQ(folder(), std::vector<std::string>{"at.cmos"});
+    const std::string why = r.cmos->failure();
+    EXPECT_EQ(why.rfind(image + ": could not be saved (", 0), 0u) << why;
+    EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
+  }
+  EXPECT_GE(step, 6) << "fewer fallible steps than expected";
+  EXPECT_EQ(r.cmos->read(0x12), 0x30);
+  EXPECT_EQ(read_bytes(image)[0x12], 0x30);
 }
 
 TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
@@ -194,15 +338,16 @@ TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
     machine::CmosOpenResult r = open_cmos_file(image);
     if (!r.cmos) return 11;
     if (r.warning.find("cannot be written") == std::string::npos) return 12;
-    if (r.cmos->write(0x12, 0x30)) return 13;
+    r.cmos->write(0x12, 0x30);
     if (r.cmos->read(0x12) != before[0x12]) return 14;  // the read-back shows the failure
+    if (r.cmos->failure().find("could not be saved") == std::string::npos) return 13;
     return 0;
   });
-  EXPECT_EQ(result, 0) << "10 setuid, 11 refused, 12 no warning, 13 write ok, 14 changed";
+  EXPECT_EQ(result, 0) << "10 setuid, 11 refused, 12 no warning, 13 no failure, 14 changed";
   EXPECT_EQ(read_bytes(image), before);
 }
 
-// An image the user may not read is refused by name, and no lock file is left beside it.
+// An image the user may not read is refused by name, and nothing is left beside it.
 TEST_F(CmosFile, UnreadableImageIsRefusedAndLeavesNothingBehind) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
   write_bytes(image, pattern(64));
@@ -216,57 +361,46 @@ TEST_F(CmosFile, UnreadableImageIsRefusedAndLeavesNothingBehind) {
     return 0;
   });
   EXPECT_EQ(result, 0) << "10 setuid, 11 accepted, 12 unnamed, 13 other reason";
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"at.cmos"});
+  EXPECT_EQ(folder(), std::vector<std::string>{"at.cmos"});
 }
 
-// A run killed at any moment leaves the image with either the old or the new contents.
-TEST_F(CmosFile, KilledWriterLeavesOldOrNewContents) {
-  const std::vector<uint8_t> base = pattern(128);
-  write_bytes(image, base);
-  std::mt19937 rng(20240601);
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
+// A save keeps the owner, group and mode of the image it replaces: saved by root for another
+// user, and by that user (unprivileged) in a folder of theirs.
+TEST_F(CmosFile, SaveKeepsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the image another owner";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kGroup = 65534;
+  ::chmod(dir.path().c_str(), 0777);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool as_user;
+  } cases[] = {
+      {"root saving, mode 640", 0640, false},
+      {"root saving, mode 604", 0604, false},
+      {"the owner saving, mode 640", 0640, true},
+      {"the owner saving, mode 600", 0600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(image, pattern(128, true));
+    ASSERT_EQ(::chown(image.c_str(), kUser, kGroup), 0);
+    ASSERT_EQ(::chmod(image.c_str(), c.mode), 0);
+    auto install = [&] {
       machine::CmosOpenResult r = open_cmos_file(image);
-      if (!r.cmos) ::_exit(1);
-      // Registers 40h and 41h move in step; any state in between is one write.
-      for (unsigned i = r.cmos->read(0x41);; ++i) {
-        r.cmos->write(0x40, static_cast<uint8_t>(i + 1));
-        r.cmos->write(0x41, static_cast<uint8_t>(i + 1));
-        if (ready[1] >= 0) {  // saving has begun: the parent may kill at any moment now
-          (void)!::write(ready[1], "x", 1);
-          ::close(ready[1]);
-          ready[1] = -1;
-        }
-      }
-    }
-    ::close(ready[1]);
-    char started = 0;
-    ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the writer never saved";
-    ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
-    std::vector<uint8_t> now = read_bytes(image);
-    ASSERT_EQ(now.size(), base.size());
-    for (std::size_t i = 0; i < base.size(); ++i)
-      if (i != 0x40 && i != 0x41) {
-        ASSERT_EQ(now[i], base[i]) << "byte " << i;
-      }
-    uint8_t step = static_cast<uint8_t>(now[0x40] - now[0x41]);
-    EXPECT_TRUE(step == 0 || step == 1) << int{now[0x40]} << " " << int{now[0x41]};
+      if (!r.cmos || !r.warning.empty()) return 11;
+      r.cmos->write(0x12, 0x30);
+      return r.cmos->read(0x12) == 0x30 ? 0 : 12;
+    };
+    const int result = c.as_user ? as_unprivileged_user(install) : install();
+    EXPECT_EQ(result, 0) << "10 setuid, 11 not writable, 12 not saved";
+    struct stat st {};
+    ASSERT_EQ(::stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(read_bytes(image)[0x12], 0x30);
   }
-  EXPECT_NE(read_bytes(image)[0x41], base[0x41]) << "the writers never saved anything";
 }
 
 }  // namespace

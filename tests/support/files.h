@@ -35,6 +35,16 @@ inline void write_bytes(const std::string& path, const std::vector<uint8_t>& byt
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// A CMOS image of size bytes as an emulator leaves one: every register set, drive 0 type 2,
+// drive 1 none, a right checksum.
+inline std::vector<uint8_t> emulator_cmos(std::size_t size) {
+  std::vector<uint8_t> b(size);
+  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i * 29 + 7);
+  b[0x12] = 0x20;
+  machine::set_cmos_checksum(b);
+  return b;
+}
+
 // Name of the printer output inside the folder of files_in().
 inline constexpr std::string_view printer_file = "printer.prn";
 

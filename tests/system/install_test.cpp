@@ -142,11 +142,18 @@ TEST(Install, FailedReadBackLeavesCmosAsItWas) {
     const auto before = regs->regs;
     TestPc pc("yy", with_cmos(regs));
     prepare(f.type);
+    const uint8_t vector = f.drive == 0 ? 0x41 : 0x46;
+    const machine::FarPtr old_vector = pc.pc().get_vector(vector);
     run_dialog(pc, f.drive);
 
     EXPECT_EQ(regs->regs, before);
     EXPECT_EQ(shell::must_boot, 0);
+    // The drive's vector is as it was, and the report shows the old type with its geometry.
+    EXPECT_EQ(pc.pc().get_vector(vector), old_vector);
     const std::string screen = pc.dump();
+    EXPECT_NE(screen.find(" Drive 0:   2   615       4      300        615      17     21.41"),
+              std::string::npos)
+        << screen;
     EXPECT_NE(screen.find("ERROR Drive Type NOT! updated"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" Please Manually install with BIOS setup routine"), std::string::npos);
   }

@@ -25,7 +25,7 @@ class TestCmos final : public machine::Cmos {
   explicit TestCmos(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
 
   [[nodiscard]] std::size_t size() const override { return s_->regs.size(); }
-  [[nodiscard]] uint8_t read(std::size_t reg) const override {
+  uint8_t read(std::size_t reg) override {
     note();
     return reg < s_->regs.size() ? s_->regs[reg] : 0xFF;
   }

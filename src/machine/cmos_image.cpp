@@ -1,0 +1,192 @@
+// Opening, locking and saving CMOS image files.
+//
+// The lock is a flock on the image file itself. A save renames a new file over the image, so
+// the new file is locked before it takes the image's name, and the lock stays on the file that
+// was opened too (another hard link of it is still this image to the user). A run that opened
+// the image just before a rename and locks it afterwards finds that the name leads to another
+// file now, and looks again.
+#include "machine/cmos_image.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace gm::machine {
+namespace {
+
+std::string size_problem(std::size_t size) {
+  if (size >= kCmosMinSize && size <= kCmosMaxSize) return {};
+  return (size < kCmosMinSize ? "too small for a CMOS image (" : "too large for a CMOS image (") +
+         std::to_string(size) + " bytes, 64 to 65536 expected)";
+}
+
+std::string lock_problem(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK) return "is in use by another run of geomatch";
+  return std::string("cannot be locked: ") + std::strerror(errno);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Creates the image at path with the default setup, whole and locked before it has its name.
+// Returns the open, locked file; an invalid one with why empty when another file took the
+// name meanwhile.
+UniqueFd create(const std::string& path, std::size_t size, std::string& why) {
+  std::optional<FileReplacement> rep = FileReplacement::begin(path, std::nullopt, why);
+  if (!rep) return {};
+  if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
+    why = "the new file " + lock;
+    return {};
+  }
+  if (why = rep->write(default_cmos_contents(size)); !why.empty()) return {};
+  UniqueFd fd;
+  bool existed = false;
+  why = rep->commit_new(&fd, existed);
+  return fd;
+}
+
+}  // namespace
+
+bool cmos_size_for_new_image(std::size_t size) {
+  return size == 64 || size == 128 || size == 256 || size == 512;
+}
+
+std::vector<uint8_t> default_cmos_contents(std::size_t size) {
+  std::vector<uint8_t> b(std::max(size, kCmosMinSize), 0);
+  // Clock: 12:00:00 on Monday 1 January 1990, BCD, 24-hour mode.
+  b[0x04] = 0x12;
+  b[0x06] = 0x02;
+  b[0x07] = 0x01;
+  b[0x08] = 0x01;
+  b[0x09] = 0x90;
+  b[0x0A] = 0x26;  // 32.768 kHz time base, 1024 Hz periodic rate
+  b[0x0B] = 0x02;  // 24-hour, BCD
+  b[0x0D] = 0x80;  // battery good
+  b[0x10] = 0x20;  // drive A: 1.2 MB, drive B: none
+  b[0x12] = 0x20;  // fixed disk 0 type 2, fixed disk 1 none
+  b[0x14] = 0x21;  // one floppy drive, 80-column colour display
+  b[0x15] = 0x80;  // base memory 640 KiB
+  b[0x16] = 0x02;
+  b[0x17] = 0x80;  // extended memory 384 KiB
+  b[0x18] = 0x01;
+  b[0x30] = 0x80;
+  b[0x31] = 0x01;
+  b[0x32] = 0x19;  // century
+  set_cmos_checksum(b);
+  return b;
+}
+
+uint16_t cmos_sum(std::span<const uint8_t> bytes) {
+  uint16_t sum = 0;
+  for (std::size_t reg = 0x10; reg <= 0x2D && reg < bytes.size(); ++reg)
+    sum = static_cast<uint16_t>(sum + bytes[reg]);
+  return sum;
+}
+
+bool cmos_checksum_ok(std::span<const uint8_t> bytes) {
+  return bytes.size() > 0x2F && cmos_sum(bytes) == ((bytes[0x2E] << 8) | bytes[0x2F]);
+}
+
+void set_cmos_checksum(std::span<uint8_t> bytes) {
+  if (bytes.size() <= 0x2F) return;
+  const uint16_t sum = cmos_sum(bytes);
+  bytes[0x2E] = static_cast<uint8_t>(sum >> 8);
+  bytes[0x2F] = static_cast<uint8_t>(sum & 0xFF);
+}
+
+CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_size) {
+  Opened r;
+  std::unique_ptr<CmosImage> image(new CmosImage());
+  image->path_ = follow_links(given);
+  const std::string& path = image->path_;
+  auto refuse = [&](const std::string& why) {
+    r.error = path + ": " + why;
+    return std::move(r);
+  };
+
+  struct stat st {};
+  UniqueFd fd;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 8) return refuse("keeps being replaced while it is opened");
+    // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    image->created_ = false;
+    if (!fd.valid()) {
+      if (errno != ENOENT) return refuse(std::strerror(errno));
+      std::string why;
+      fd = create(path, create_size, why);
+      if (!why.empty()) return refuse("cannot be created: " + why);
+      if (!fd.valid()) continue;  // another run created it first: open that one
+      image->created_ = true;
+    }
+    if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    if (std::string p = size_problem(static_cast<std::size_t>(st.st_size)); !p.empty())
+      return refuse(p);
+    if (image->created_) break;  // locked before it had its name
+    if (std::string p = lock_problem(fd.get()); !p.empty()) return refuse(p);
+    struct stat now {};
+    if (::stat(path.c_str(), &now) == 0 && same_file(now, st)) break;
+  }
+
+  // Read under the lock: what an earlier run left is what this run starts from.
+  image->bytes_.resize(static_cast<std::size_t>(st.st_size));
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return refuse(std::strerror(errno));
+  if (std::string p = read_whole(fd.get(), image->bytes_); !p.empty()) return refuse(p);
+  image->opened_ = std::move(fd);
+  image->owner_ = FileOwner{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+
+  // No other run can be saving this image now: what a stopped one left beside it can go.
+  remove_stale_temporaries(path);
+
+  // Can a save succeed? The image must be writable, and a new file with its owner, group and
+  // mode must be possible beside it.
+  std::string why;
+  const UniqueFd w(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!w.valid()) {
+    why = std::strerror(errno);
+  } else if (std::optional<FileReplacement> probe =
+                 FileReplacement::begin(path, image->owner_, why)) {
+    probe->abandon();
+  }
+  image->writable_ = why.empty();
+  if (!why.empty()) {
+    image->read_only_why_ = "cannot be written (" + why + ")";
+    r.warning = path + ": " + image->read_only_why_ + "; CMOS changes will not be saved";
+  }
+  r.image = std::move(image);
+  return r;
+}
+
+std::string CmosImage::save(const std::vector<uint8_t>& bytes) {
+  std::string why;
+  if (!writable_) {
+    why = read_only_why_;
+  } else if (bytes.size() != bytes_.size()) {
+    why = "the new contents have another size";
+  } else if (std::optional<FileReplacement> rep = FileReplacement::begin(path_, owner_, why)) {
+    // Locked before it takes the image's name, so that no other run can take the image between.
+    if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
+      why = "the new file " + lock;
+    } else if (why = rep->write(bytes); why.empty()) {
+      UniqueFd now;
+      if (why = rep->commit(&now); why.empty()) {
+        current_ = std::move(now);
+        bytes_ = bytes;
+        return {};
+      }
+    }
+  }
+  return path_ + ": could not be saved (" + why + "); the file keeps its old contents";
+}
+
+}  // namespace gm::machine

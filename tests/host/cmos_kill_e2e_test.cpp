@@ -1,0 +1,152 @@
+// The built program stopped at random moments during installations into CMOS images: every
+// image afterwards holds its old contents or the complete new installation, with a checksum
+// that agrees, and nothing of the stopped run is left beside it after the next start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/cmos_image.h"
+#include "support/files.h"
+#include "support/harness.h"
+
+extern char** environ;
+
+namespace gm::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// From the title to the browser, its first type installed for drive 0, then out: the restart.
+const std::vector<std::string> kInstall = {"--delay-ms", "0", "--keys", "ccc10yyc<Esc><Esc>"};
+
+pid_t start(const std::string& image) {
+  std::vector<std::string> args = {GM_BINARY, "--cmos", image};
+  args.insert(args.end(), kInstall.begin(), kInstall.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, GM_BINARY, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+int finish(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+struct Size {
+  std::vector<uint8_t> before, after;  // the image, and the image after a whole installation
+};
+
+TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
+  constexpr int kTrials = 1002;
+  constexpr int kWorkers = 6;
+  TempDir dir;
+
+  // The whole installation once per size, timed: the stops fall anywhere in such a run.
+  std::vector<Size> sizes;
+  Clock::duration longest{};
+  for (const std::size_t n : {64u, 128u, 256u}) {
+    const std::string image = dir.file("reference.nvr");
+    Size s{emulator_cmos(n), {}};
+    for (int i = 0; i < 3; ++i) {
+      write_bytes(image, s.before);
+      const auto t0 = Clock::now();
+      const int status = finish(start(image));
+      longest = std::max(longest, Clock::now() - t0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    s.after = read_bytes(image);
+    ASSERT_EQ(s.after.size(), n);
+    ASSERT_NE(s.after, s.before) << "nothing installed";
+    ASSERT_TRUE(machine::cmos_checksum_ok(s.after));
+    sizes.push_back(std::move(s));
+  }
+  const auto window_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(longest).count() * 5 / 4;
+
+  struct Tally {
+    int old_image = 0, new_image = 0;
+    std::vector<std::string> faults;
+  };
+  std::vector<Tally> tallies(kWorkers);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      Tally& t = tallies[w];
+      std::mt19937 rng(static_cast<unsigned>(20261220 + w));
+      const int signals[] = {SIGKILL, SIGTERM, SIGINT};
+      const std::string folder = dir.file("w" + std::to_string(w));
+      std::filesystem::create_directory(folder);
+      const std::string image = folder + "/machine.nvr";
+      for (int trial = w; trial < kTrials; trial += kWorkers) {
+        const Size& s = sizes[static_cast<std::size_t>(trial) % sizes.size()];
+        const int sig = signals[(trial / 3) % 3];
+        write_bytes(image, s.before);
+        const pid_t pid = start(image);
+        if (pid < 0) {
+          t.faults.push_back("could not start the program");
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (window_us + 1)));
+        ::kill(pid, sig);
+        finish(pid);
+        const std::vector<uint8_t> now = read_bytes(image);
+        const std::string what = "trial " + std::to_string(trial) + ", " +
+                                 std::to_string(s.before.size()) + " bytes, signal " +
+                                 std::to_string(sig) + ": ";
+        if (now == s.before) {
+          ++t.old_image;
+        } else if (now == s.after) {
+          ++t.new_image;
+        } else {
+          t.faults.push_back(what + "neither the old nor the new image");
+        }
+        if (!machine::cmos_checksum_ok(now)) t.faults.push_back(what + "wrong checksum");
+        // The next start tidies up after the stopped run.
+        if (!machine::CmosImage::open(image).image) t.faults.push_back(what + "next start refused");
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+          if (e.path().filename() != "machine.nvr")
+            t.faults.push_back(what + "left " + e.path().filename().string());
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+
+  int old_images = 0, new_images = 0;
+  for (const Tally& t : tallies) {
+    old_images += t.old_image;
+    new_images += t.new_image;
+    for (const auto& f : t.faults) ADD_FAILURE() << f;
+  }
+  EXPECT_EQ(old_images + new_images, kTrials);
+  // Stops fell before and after the save, so some fell near it too.
+  EXPECT_GT(old_images, kTrials / 20) << "window " << window_us << " us";
+  EXPECT_GT(new_images, kTrials / 20) << "window " << window_us << " us";
+  std::printf("%d stops: %d images old, %d new; stops within %lld us of the start\n", kTrials,
+              old_images, new_images, static_cast<long long>(window_us));
+}
+
+}  // namespace
+}  // namespace gm::test
