@@ -4,6 +4,7 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::biostable {
@@ -11,8 +12,8 @@ namespace gm::biostable {
 using machine::FarPtr;
 namespace cat = gm::catalogue;
 
-uint8_t found_type = 0;
-FarPtr besttypeptr;
+GM_STATE(uint8_t) found_type = 0;
+GM_STATE(FarPtr) besttypeptr;
 
 namespace {
 

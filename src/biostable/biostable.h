@@ -48,6 +48,4 @@ extern int16_t foundcustom;
 void findcustom();
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4);
 
-void reset_state();
-
 }  // namespace gm::biostable

@@ -4,10 +4,11 @@
 
 #include "biostable/biostable.h"
 #include "shell/services.h"
+#include "state/state.h"
 
 namespace gm::biostable {
 
-int16_t foundcustom = 0;
+GM_STATE(int16_t) foundcustom = 0;
 
 namespace {
 

@@ -2,18 +2,19 @@
 #include <cstdint>
 
 #include "biostable/biostable.h"
+#include "state/state.h"
 
 namespace gm::biostable {
 
 using machine::FarPtr;
 using machine::pc;
 
-FarPtr start_type_ptr;
-int16_t num_types = 0;
-FarPtr searchptr;
-FarPtr typeptr;
-int32_t count = 0;
-uint8_t end = 0;
+GM_STATE(FarPtr) start_type_ptr;
+GM_STATE(int16_t) num_types = 0;
+GM_STATE(FarPtr) searchptr;
+GM_STATE(FarPtr) typeptr;
+GM_STATE(int32_t) count = 0;
+GM_STATE(uint8_t) end = 0;
 
 namespace {
 

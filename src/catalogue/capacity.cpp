@@ -1,10 +1,11 @@
 // Capacity arithmetic: total sectors and decimal megabytes of a geometry, for the current
 // record's physical and custom geometries.
 #include "catalogue/catalogue.h"
+#include "state/state.h"
 
 namespace gm::catalogue {
 
-float lbas = 0, meg = 0, clbas = 0, cmeg = 0, drivelbas = 0, bestlbas = 0;
+GM_STATE(float) lbas = 0, meg = 0, clbas = 0, cmeg = 0, drivelbas = 0, bestlbas = 0;
 
 float total_sectors(unsigned cyls, unsigned heads, unsigned spt) {
   // Done in 64 bits so that no partial product wraps, whatever the fields hold.

@@ -7,17 +7,17 @@ namespace gm::catalogue {
 
 #pragma pack(push, 1)
 struct drive_rec {
-  char model[12];      // maker's code without "QX", or "----"
-  char oldmodel[12];   // old Brenmoor number, or empty
-  uint8_t xlate_class; // 0..3, AT-bus rows only
+  char model[12];       // maker's code without "QX", or "----"
+  char oldmodel[12];    // old Brenmoor number, or empty
+  uint8_t xlate_class;  // 0..3, AT-bus rows only
   uint16_t cyls;
   uint8_t heads;
-  int16_t wpc;         // -1 = none
+  int16_t wpc;  // -1 = none
   uint8_t reserved;
   int16_t lzone;
   uint8_t spt;
-  char zone_mark;      // '*' zone bit recording, else ' '
-  uint16_t ccyls;      // custom (translation) geometry; 0 = none
+  char zone_mark;  // '*' zone bit recording, else ' '
+  uint16_t ccyls;  // custom (translation) geometry; 0 = none
   uint8_t cheads;
   int16_t cwpc;
   int16_t clzone;
@@ -38,8 +38,8 @@ extern const drive_rec* dtptr;
 extern char tstmodel[12];
 
 // Decode flags, set to 1 by what_interface, reset by clear_vars.
-extern int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac, sync,
-    zbr, quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
+extern int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac, sync, zbr,
+    quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
 extern uint8_t scsi_2;
 
 void what_interface(char* model);
@@ -54,7 +54,5 @@ void calc_params();
 float total_sectors(unsigned cyls, unsigned heads, unsigned spt);
 // Decimal megabytes of a sector count.
 float megabytes(float sectors);
-
-void reset_state();
 
 }  // namespace gm::catalogue

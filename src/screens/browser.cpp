@@ -8,7 +8,9 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
+#include "screens/windows.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "system/system.h"
 
 namespace gm::screens {
@@ -17,30 +19,26 @@ namespace cat = catalogue;
 using winlib::window_rec;
 
 namespace {
-// The records as at load; the library keeps its stack links and saved screen in them.
-constexpr window_rec get_model_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 1, 13, 54, 17};
-constexpr window_rec mono_get_model_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 1, 13, 54, 17};
-constexpr window_rec params_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 0, 19, 79, 24};
-constexpr window_rec mono_params_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 0, 19, 79, 24};
-constexpr window_rec models_init = {GM_DOUBLE_FRAME, 0x1F, 0x17, 56, 1, 79, 18};
-constexpr window_rec mono_models_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 56, 1, 79, 18};
+constexpr window_rec get_model_colour = framed(blue_dialog, 1, 13, 54, 17);
+constexpr window_rec params_colour = framed(blue_dialog, 0, 19, 79, 24);
+constexpr window_rec models_colour = framed(blue_menu, 56, 1, 79, 18);
 }  // namespace
 
-window_rec get_model_structure = get_model_init;
-window_rec mono_get_model_structure = mono_get_model_init;
-window_rec params_structure = params_init;
-window_rec mono_params_structure = mono_params_init;
-window_rec models_mnuwnd = models_init;
-window_rec mono_models_mnuwnd = mono_models_init;
+GM_STATE(window_rec) get_model_structure = get_model_colour;
+GM_STATE(window_rec) mono_get_model_structure = mono_twin(get_model_colour);
+GM_STATE(window_rec) params_structure = params_colour;
+GM_STATE(window_rec) mono_params_structure = mono_twin(params_colour);
+GM_STATE(window_rec) models_mnuwnd = models_colour;
+GM_STATE(window_rec) mono_models_mnuwnd = mono_twin(models_colour);
 
-window_rec* get_model = &get_model_structure;
-window_rec* mono_get_model = &mono_get_model_structure;
-window_rec* params = &params_structure;
-window_rec* mono_params = &mono_params_structure;
-window_rec* models = &models_mnuwnd;
-window_rec* mono_models = &mono_models_mnuwnd;
+GM_STATE(window_rec*) get_model = &get_model_structure;
+GM_STATE(window_rec*) mono_get_model = &mono_get_model_structure;
+GM_STATE(window_rec*) params = &params_structure;
+GM_STATE(window_rec*) mono_params = &mono_params_structure;
+GM_STATE(window_rec*) models = &models_mnuwnd;
+GM_STATE(window_rec*) mono_models = &mono_models_mnuwnd;
 
-int16_t model_start = 0, model_y = 0, dtptroffset = 0;
+GM_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
 
 namespace {
 
@@ -333,22 +331,6 @@ void getmodel() {
     }
   } while (key_code != k::esc && key_code != k::enter);
   close_browser();
-}
-
-void reset_browser_state() {
-  model_start = model_y = dtptroffset = 0;
-  get_model_structure = get_model_init;
-  mono_get_model_structure = mono_get_model_init;
-  params_structure = params_init;
-  mono_params_structure = mono_params_init;
-  models_mnuwnd = models_init;
-  mono_models_mnuwnd = mono_models_init;
-  get_model = &get_model_structure;
-  mono_get_model = &mono_get_model_structure;
-  params = &params_structure;
-  mono_params = &mono_params_structure;
-  models = &models_mnuwnd;
-  mono_models = &mono_models_mnuwnd;
 }
 
 }  // namespace gm::screens

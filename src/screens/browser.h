@@ -13,7 +13,4 @@ extern winlib::window_rec *get_model, *mono_get_model;
 extern winlib::window_rec *params, *mono_params;
 extern winlib::window_rec *models, *mono_models;
 
-// Puts the browser's globals and window records back as at load.
-void reset_browser_state();
-
 }  // namespace gm::screens

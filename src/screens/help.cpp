@@ -1,12 +1,12 @@
 #include "screens/menus.h"
+#include "screens/windows.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
 
 namespace {
-constexpr window_rec best_help_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 0, 0, 79, 24};
-constexpr window_rec help_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 2, 13, 78, 19};
 
 constexpr int help_title_att = 0x1B;
 constexpr int title_top = 2;
@@ -30,17 +30,10 @@ void show_help(window_rec* w, const char* title, void (*writer)()) {
 }
 }  // namespace
 
-window_rec best_help_structure = best_help_init;
-window_rec help_structure = help_init;
-window_rec* best_help = &best_help_structure;
-window_rec* help = &help_structure;
-
-void reset_help_windows() {
-  best_help_structure = best_help_init;
-  help_structure = help_init;
-  best_help = &best_help_structure;
-  help = &help_structure;
-}
+GM_STATE(window_rec) best_help_structure = framed(blue_dialog, 0, 0, 79, 24);
+GM_STATE(window_rec) help_structure = framed(blue_dialog, 2, 13, 78, 19);
+GM_STATE(window_rec*) best_help = &best_help_structure;
+GM_STATE(window_rec*) help = &help_structure;
 
 void write_best_help() {
   static const char* const lines[] = {

@@ -3,20 +3,15 @@
 #include "screens/screens.h"
 #include "screens/windows.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "system/system.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
 
 namespace {
-constexpr window_rec menu_window(int16_t top, int16_t bottom, int16_t border, int16_t inside) {
-  return window_rec{GM_DOUBLE_FRAME, border, inside, 15, top, 62, bottom};
-}
-
-constexpr window_rec gm_main_init = menu_window(3, 13, 0x1F, 0x17);
-constexpr window_rec gm_xt_main_init = menu_window(4, 12, 0x1F, 0x17);
-constexpr window_rec mono_gm_main_init = menu_window(3, 13, 0x0F, 0x07);
-constexpr window_rec mono_gm_xt_main_init = menu_window(4, 12, 0x0F, 0x07);
+constexpr window_rec main_colour = framed(blue_menu, 15, 3, 62, 13);
+constexpr window_rec xt_main_colour = framed(blue_menu, 15, 4, 62, 12);
 
 constexpr const char* best_text = "Find the BEST 'Standard' or 'Custom' Type";
 constexpr const char* types_text = "Output the BIOS Drive Type Table";
@@ -27,10 +22,10 @@ constexpr const char* at_title = " F1-help ESC-exit  UP  DN  <ret> to Select ";
 constexpr const char* xt_title = "F1-help ESC-exit  UP  DN  <ret> to Select";
 }  // namespace
 
-window_rec gm_main_mnuwnd = gm_main_init;
-window_rec gm_xt_main_mnuwnd = gm_xt_main_init;
-window_rec mono_gm_main_mnuwnd = mono_gm_main_init;
-window_rec mono_gm_xt_main_mnuwnd = mono_gm_xt_main_init;
+GM_STATE(window_rec) gm_main_mnuwnd = main_colour, mono_gm_main_mnuwnd = mono_twin(main_colour);
+GM_STATE(window_rec)
+gm_xt_main_mnuwnd = xt_main_colour,
+    mono_gm_xt_main_mnuwnd = mono_twin(xt_main_colour);
 
 // clang-format off
 const selection_rec sel[4] = {
@@ -56,14 +51,14 @@ const selection_rec mono_xtsel[3] = {
     {model_text,  4, 5, 0x0F, 0x07, '4', '4', display_model_info, "", show_model_help, 0},
 };
 
-menu_rec gm_main =
+GM_STATE(menu_rec) gm_main =
     {&gm_main_mnuwnd, 0x07, 0x70, 5, 0x1F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr, sel, 4};
-menu_rec gm_xt_main =
+GM_STATE(menu_rec) gm_xt_main =
     {&gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x1F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr, xtsel, 3};
-menu_rec mono_gm_main =
+GM_STATE(menu_rec) mono_gm_main =
     {&mono_gm_main_mnuwnd, 0x07, 0x70, 5, 0x0F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
      mono_sel, 4};
-menu_rec mono_gm_xt_main =
+GM_STATE(menu_rec) mono_gm_xt_main =
     {&mono_gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x0F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
      mono_xtsel, 3};
 // clang-format on
@@ -80,14 +75,6 @@ int browse_models(int /*index*/) {
   shell::clear_vars();
   getmodel();
   return 0;
-}
-
-void reset_menu_windows() {
-  gm_main_mnuwnd = gm_main_init;
-  gm_xt_main_mnuwnd = gm_xt_main_init;
-  mono_gm_main_mnuwnd = mono_gm_main_init;
-  mono_gm_xt_main_mnuwnd = mono_gm_xt_main_init;
-  reset_help_windows();
 }
 
 }  // namespace gm::screens

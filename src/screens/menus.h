@@ -47,9 +47,4 @@ extern window_rec* getfilename;
 extern window_rec* mono_getfilename;
 extern char* filename;
 
-// Put the menu and help window records back as at load (no open-window bookkeeping left).
-void reset_menu_windows();
-void reset_help_windows();
-void reset_output_windows();
-
 }  // namespace gm::screens

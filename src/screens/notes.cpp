@@ -6,36 +6,27 @@
 
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
+#include "screens/windows.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
 
 namespace {
 
-constexpr window_rec note_window(int16_t border_att, int16_t window_att, int16_t right,
-                                 int16_t bottom) {
-  return window_rec{GM_DOUBLE_FRAME, border_att, window_att, 2, 1, right, bottom};
-}
-
 // SCSI notes: a blinking grey frame on red with light cyan text; the others a red frame on
 // light grey. In monochrome only the zone bit recording note blinks.
-constexpr window_rec scsi1_initial = note_window(0xC7, 0x4B, 60, 11);
-constexpr window_rec mono_scsi1_initial = note_window(0x0F, 0x07, 60, 11);
-constexpr window_rec scsi2_initial = note_window(0xC7, 0x4B, 60, 12);
-constexpr window_rec mono_scsi2_initial = note_window(0x8F, 0x87, 60, 12);
-constexpr window_rec ideinfo_initial = note_window(0x74, 0x70, 59, 15);
-constexpr window_rec mono_ideinfo_initial = note_window(0x0F, 0x07, 59, 15);
-constexpr window_rec mfminfo_initial = note_window(0x74, 0x70, 59, 14);
-constexpr window_rec mono_mfminfo_initial = note_window(0x0F, 0x07, 59, 14);
-constexpr window_rec rllinfo_initial = note_window(0x74, 0x70, 59, 13);
-constexpr window_rec mono_rllinfo_initial = note_window(0x0F, 0x07, 59, 13);
-constexpr window_rec esdiinfo_initial = note_window(0x74, 0x70, 59, 13);
-constexpr window_rec mono_esdiinfo_initial = note_window(0x0F, 0x07, 59, 13);
-constexpr window_rec xtbusinfo_initial = note_window(0x74, 0x70, 59, 6);
-constexpr window_rec mono_xtbusinfo_initial = note_window(0x0F, 0x07, 59, 6);
-constexpr window_rec xtatinfo_initial = note_window(0x74, 0x70, 59, 7);
-constexpr window_rec mono_xtatinfo_initial = note_window(0x0F, 0x07, 59, 7);
+constexpr att_pair scsi_note = {0xC7, 0x4B};
+constexpr att_pair grey_note = {0x74, 0x70};
+constexpr window_rec scsi1_colour = framed(scsi_note, 2, 1, 60, 11);
+constexpr window_rec scsi2_colour = framed(scsi_note, 2, 1, 60, 12);
+constexpr window_rec ideinfo_colour = framed(grey_note, 2, 1, 59, 15);
+constexpr window_rec mfminfo_colour = framed(grey_note, 2, 1, 59, 14);
+constexpr window_rec rllinfo_colour = framed(grey_note, 2, 1, 59, 13);
+constexpr window_rec esdiinfo_colour = framed(grey_note, 2, 1, 59, 13);
+constexpr window_rec xtbusinfo_colour = framed(grey_note, 2, 1, 59, 6);
+constexpr window_rec xtatinfo_colour = framed(grey_note, 2, 1, 59, 7);
 
 constexpr const char* note_title = " ESC to Continue...";
 constexpr int title_bottom_centre = 5;
@@ -81,32 +72,45 @@ void show_scsi_note() {
 
 }  // namespace
 
-window_rec scsi1_structure = scsi1_initial, mono_scsi1_structure = mono_scsi1_initial;
-window_rec scsi2_structure = scsi2_initial, mono_scsi2_structure = mono_scsi2_initial;
-window_rec ideinfo_structure = ideinfo_initial, mono_ideinfo_structure = mono_ideinfo_initial;
-window_rec mfminfo_structure = mfminfo_initial, mono_mfminfo_structure = mono_mfminfo_initial;
-window_rec rllinfo_structure = rllinfo_initial, mono_rllinfo_structure = mono_rllinfo_initial;
-window_rec esdiinfo_structure = esdiinfo_initial, mono_esdiinfo_structure = mono_esdiinfo_initial;
-window_rec xtbusinfo_structure = xtbusinfo_initial,
-           mono_xtbusinfo_structure = mono_xtbusinfo_initial;
-window_rec xtatinfo_structure = xtatinfo_initial, mono_xtatinfo_structure = mono_xtatinfo_initial;
+GM_STATE(window_rec) scsi1_structure = scsi1_colour, mono_scsi1_structure = mono_twin(scsi1_colour);
+GM_STATE(window_rec)
+scsi2_structure = scsi2_colour,
+    mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
+GM_STATE(window_rec)
+ideinfo_structure = ideinfo_colour,
+    mono_ideinfo_structure = mono_twin(ideinfo_colour);
+GM_STATE(window_rec)
+mfminfo_structure = mfminfo_colour,
+    mono_mfminfo_structure = mono_twin(mfminfo_colour);
+GM_STATE(window_rec)
+rllinfo_structure = rllinfo_colour,
+    mono_rllinfo_structure = mono_twin(rllinfo_colour);
+GM_STATE(window_rec)
+esdiinfo_structure = esdiinfo_colour,
+    mono_esdiinfo_structure = mono_twin(esdiinfo_colour);
+GM_STATE(window_rec)
+xtbusinfo_structure = xtbusinfo_colour,
+    mono_xtbusinfo_structure = mono_twin(xtbusinfo_colour);
+GM_STATE(window_rec)
+xtatinfo_structure = xtatinfo_colour,
+    mono_xtatinfo_structure = mono_twin(xtatinfo_colour);
 
-window_rec* scsi1 = &scsi1_structure;
-window_rec* mono_scsi1 = &mono_scsi1_structure;
-window_rec* scsi2 = &scsi2_structure;
-window_rec* mono_scsi2 = &mono_scsi2_structure;
-window_rec* ideinfo = &ideinfo_structure;
-window_rec* mono_ideinfo = &mono_ideinfo_structure;
-window_rec* mfminfo = &mfminfo_structure;
-window_rec* mono_mfminfo = &mono_mfminfo_structure;
-window_rec* rllinfo = &rllinfo_structure;
-window_rec* mono_rllinfo = &mono_rllinfo_structure;
-window_rec* esdiinfo = &esdiinfo_structure;
-window_rec* mono_esdiinfo = &mono_esdiinfo_structure;
-window_rec* xtbusinfo = &xtbusinfo_structure;
-window_rec* mono_xtbusinfo = &mono_xtbusinfo_structure;
-window_rec* xtatinfo = &xtatinfo_structure;
-window_rec* mono_xtatinfo = &mono_xtatinfo_structure;
+GM_STATE(window_rec*) scsi1 = &scsi1_structure;
+GM_STATE(window_rec*) mono_scsi1 = &mono_scsi1_structure;
+GM_STATE(window_rec*) scsi2 = &scsi2_structure;
+GM_STATE(window_rec*) mono_scsi2 = &mono_scsi2_structure;
+GM_STATE(window_rec*) ideinfo = &ideinfo_structure;
+GM_STATE(window_rec*) mono_ideinfo = &mono_ideinfo_structure;
+GM_STATE(window_rec*) mfminfo = &mfminfo_structure;
+GM_STATE(window_rec*) mono_mfminfo = &mono_mfminfo_structure;
+GM_STATE(window_rec*) rllinfo = &rllinfo_structure;
+GM_STATE(window_rec*) mono_rllinfo = &mono_rllinfo_structure;
+GM_STATE(window_rec*) esdiinfo = &esdiinfo_structure;
+GM_STATE(window_rec*) mono_esdiinfo = &mono_esdiinfo_structure;
+GM_STATE(window_rec*) xtbusinfo = &xtbusinfo_structure;
+GM_STATE(window_rec*) mono_xtbusinfo = &mono_xtbusinfo_structure;
+GM_STATE(window_rec*) xtatinfo = &xtatinfo_structure;
+GM_STATE(window_rec*) mono_xtatinfo = &mono_xtatinfo_structure;
 
 void show_interface_note() {
   using namespace catalogue;
@@ -124,36 +128,6 @@ void show_interface_note() {
     show_note(choose(mfminfo, mono_mfminfo), write_mfm);
   else if (esdi == 1)
     show_note(choose(esdiinfo, mono_esdiinfo), write_esdi);
-}
-
-void reset_notes() {
-  struct Slot {
-    window_rec& rec;
-    window_rec*& ptr;
-    const window_rec& initial;
-  };
-  const Slot slots[] = {
-      {scsi1_structure, scsi1, scsi1_initial},
-      {mono_scsi1_structure, mono_scsi1, mono_scsi1_initial},
-      {scsi2_structure, scsi2, scsi2_initial},
-      {mono_scsi2_structure, mono_scsi2, mono_scsi2_initial},
-      {ideinfo_structure, ideinfo, ideinfo_initial},
-      {mono_ideinfo_structure, mono_ideinfo, mono_ideinfo_initial},
-      {mfminfo_structure, mfminfo, mfminfo_initial},
-      {mono_mfminfo_structure, mono_mfminfo, mono_mfminfo_initial},
-      {rllinfo_structure, rllinfo, rllinfo_initial},
-      {mono_rllinfo_structure, mono_rllinfo, mono_rllinfo_initial},
-      {esdiinfo_structure, esdiinfo, esdiinfo_initial},
-      {mono_esdiinfo_structure, mono_esdiinfo, mono_esdiinfo_initial},
-      {xtbusinfo_structure, xtbusinfo, xtbusinfo_initial},
-      {mono_xtbusinfo_structure, mono_xtbusinfo, mono_xtbusinfo_initial},
-      {xtatinfo_structure, xtatinfo, xtatinfo_initial},
-      {mono_xtatinfo_structure, mono_xtatinfo, mono_xtatinfo_initial},
-  };
-  for (const Slot& s : slots) {
-    s.rec = s.initial;
-    s.ptr = &s.rec;
-  }
 }
 
 }  // namespace gm::screens

@@ -32,7 +32,4 @@ void write_esdi();
 void write_xtbus();
 void write_xtat();
 
-// Puts the note windows and their pointers back as at load.
-void reset_notes();
-
 }  // namespace gm::screens

@@ -7,30 +7,22 @@
 #include "machine/machine.h"
 #include "screens/screens.h"
 #include "shell/services.h"
+#include "state/state.h"
 
 namespace gm::screens {
 
 using machine::pc;
 
-uint8_t printer = 0;
-int16_t file = 0;
-int out = -1;
-char fname[22] = {};
+GM_STATE(uint8_t) printer = 0;
+GM_STATE(int16_t) file = 0;
+GM_STATE(int) out = -1;
+GM_STATE(char) fname[22] = {};
 
 namespace {
-bool prn_bad = false;   // a printer write failed since out_clear
-bool file_bad = false;  // a file write or close failed since out_clear
-char trimmed[sizeof fname] = {};
+GM_STATE(bool) prn_bad = false;   // a printer write failed since out_clear
+GM_STATE(bool) file_bad = false;  // a file write or close failed since out_clear
+GM_STATE(char) trimmed[sizeof fname] = {};
 }  // namespace
-
-void reset_output_state() {
-  printer = 0;
-  file = 0;
-  out = -1;
-  std::memset(fname, 0, sizeof fname);
-  prn_bad = file_bad = false;
-  std::memset(trimmed, 0, sizeof trimmed);
-}
 
 void prn_print(const char* text) {
   if (printer != 1 || prn_bad) return;

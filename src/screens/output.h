@@ -37,9 +37,6 @@ void out_report();
 // The platform's error report for name, on a line of its own.
 void report_failure(const char* name);
 
-// Puts the destination flags, the file handle, the name and the failure marks back as at load.
-void reset_output_state();
-
 // The typed file name without the blanks that pad the field.
 [[nodiscard]] const char* trimmed_fname();
 

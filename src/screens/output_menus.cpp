@@ -7,6 +7,7 @@
 #include "screens/windows.h"
 #include "shell/keys.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "system/system.h"
 #include "winlib/field.h"
 #include "winlib/window.h"
@@ -16,23 +17,18 @@ namespace gm::screens {
 using machine::pc;
 
 namespace {
-constexpr window_rec output_window(int16_t border, int16_t inside) {
-  return window_rec{GM_DOUBLE_FRAME, border, inside, 24, 13, 48, 18};
-}
-constexpr window_rec colour_output_init = output_window(0x1F, 0x17);
-constexpr window_rec mono_output_init = output_window(0x0F, 0x07);
-constexpr window_rec file_name_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 20, 19, 60, 21};
-constexpr window_rec mono_file_name_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 20, 19, 60, 21};
+constexpr window_rec output_colour = framed(blue_menu, 24, 13, 48, 18);
+constexpr window_rec file_name_colour = framed(blue_dialog, 20, 19, 60, 21);
 
 constexpr const char* sub_title = " ESC-exit UP DN ";
 constexpr const char* not_at_text = "\n\nThis is an AT computer function ONLY!!\n\n";
 constexpr int name_length = 20;
 }  // namespace
 
-window_rec outputtypes_mnuwnd = colour_output_init;
-window_rec outputdrives_mnuwnd = colour_output_init;
-window_rec mono_outputtypes_mnuwnd = mono_output_init;
-window_rec mono_outputdrives_mnuwnd = mono_output_init;
+GM_STATE(window_rec) outputtypes_mnuwnd = output_colour, outputdrives_mnuwnd = output_colour;
+GM_STATE(window_rec)
+mono_outputtypes_mnuwnd = mono_twin(output_colour),
+    mono_outputdrives_mnuwnd = mono_twin(output_colour);
 
 // clang-format off
 const selection_rec typesel[3] = {
@@ -56,31 +52,21 @@ const selection_rec mono_drivesel[3] = {
     {"File",    8, 2, 0x0F, 0x07, '3', '3', file_drives,    "", nullptr, 0},
 };
 
-menu_rec outputtypes = {&outputtypes_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
+GM_STATE(menu_rec) outputtypes = {&outputtypes_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
                         nullptr, nullptr, typesel, 3};
-menu_rec outputdrives = {&outputdrives_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
+GM_STATE(menu_rec) outputdrives = {&outputdrives_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
                          nullptr, nullptr, drivesel, 3};
-menu_rec mono_outputtypes = {&mono_outputtypes_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B, 0,
+GM_STATE(menu_rec) mono_outputtypes = {&mono_outputtypes_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B, 0,
                              nullptr, nullptr, mono_typesel, 3};
-menu_rec mono_outputdrives = {&mono_outputdrives_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B,
+GM_STATE(menu_rec) mono_outputdrives = {&mono_outputdrives_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B,
                               0, nullptr, nullptr, mono_drivesel, 3};
 // clang-format on
 
-window_rec get_file_name_structure = file_name_init;
-window_rec mono_get_file_name_structure = mono_file_name_init;
-window_rec* getfilename = &get_file_name_structure;
-window_rec* mono_getfilename = &mono_get_file_name_structure;
-char* filename = fname;
-
-void reset_output_windows() {
-  outputtypes_mnuwnd = outputdrives_mnuwnd = colour_output_init;
-  mono_outputtypes_mnuwnd = mono_outputdrives_mnuwnd = mono_output_init;
-  get_file_name_structure = file_name_init;
-  mono_get_file_name_structure = mono_file_name_init;
-  getfilename = &get_file_name_structure;
-  mono_getfilename = &mono_get_file_name_structure;
-  filename = fname;
-}
+GM_STATE(window_rec) get_file_name_structure = file_name_colour;
+GM_STATE(window_rec) mono_get_file_name_structure = mono_twin(file_name_colour);
+GM_STATE(window_rec*) getfilename = &get_file_name_structure;
+GM_STATE(window_rec*) mono_getfilename = &mono_get_file_name_structure;
+GM_STATE(char*) filename = fname;
 
 // A sub-menu whose window cannot be opened is left at once, as by Esc.
 int output_types(int /*index*/) {

@@ -25,7 +25,7 @@ void showtypeheading();
 // Output destinations.
 extern uint8_t printer;
 extern int16_t file;
-extern int out;            // handle of the listing file, -1 when closed
+extern int out;  // handle of the listing file, -1 when closed
 extern char fname[22];
 int output_types(int index);
 int output_drives(int index);
@@ -42,7 +42,5 @@ void display_adios();
 
 // Interface notes: shows the note that the decode flags of the current model choose.
 void show_interface_note();
-
-void reset_state();
 
 }  // namespace gm::screens

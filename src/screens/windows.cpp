@@ -1,31 +1,17 @@
 #include "screens/windows.h"
 
+#include "state/state.h"
+
 namespace gm::screens {
 
 namespace {
-// The records as at load; the library keeps its stack links and saved screen in them.
-constexpr window_rec chksys_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 5, 4, 75, 20};
-constexpr window_rec mono_chksys_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 5, 4, 75, 20};
-constexpr window_rec settype_init = {GM_DOUBLE_FRAME, 0x17, 0x1F, 5, 8, 75, 20};
-constexpr window_rec mono_settype_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 5, 8, 75, 20};
-constexpr window_rec warn_init = {GM_DOUBLE_FRAME, 0x47, 0x4F, 6, 4, 69, 15};
-constexpr window_rec mono_warn_init = {GM_DOUBLE_FRAME, 0x0F, 0x07, 6, 4, 69, 15};
+constexpr window_rec chksys_colour = framed(blue_dialog, 5, 4, 75, 20);
+constexpr window_rec settype_colour = framed(blue_dialog, 5, 8, 75, 20);
+constexpr window_rec warn_colour = framed({0x47, 0x4F}, 6, 4, 69, 15);  // white on red
 }  // namespace
 
-window_rec chksys = chksys_init;
-window_rec mono_chksys = mono_chksys_init;
-window_rec settype = settype_init;
-window_rec mono_settype = mono_settype_init;
-window_rec warn = warn_init;
-window_rec mono_warn = mono_warn_init;
-
-void reset_windows() {
-  chksys = chksys_init;
-  mono_chksys = mono_chksys_init;
-  settype = settype_init;
-  mono_settype = mono_settype_init;
-  warn = warn_init;
-  mono_warn = mono_warn_init;
-}
+GM_STATE(window_rec) chksys = chksys_colour, mono_chksys = mono_twin(chksys_colour);
+GM_STATE(window_rec) settype = settype_colour, mono_settype = mono_twin(settype_colour);
+GM_STATE(window_rec) warn = warn_colour, mono_warn = mono_twin(warn_colour);
 
 }  // namespace gm::screens

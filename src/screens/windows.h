@@ -6,7 +6,15 @@
 
 namespace gm::screens {
 
+using winlib::att_pair;
+using winlib::framed;
+using winlib::mono_twin;
 using winlib::window_rec;
+
+// The attribute pairs most windows use: grey on blue around bright white on blue, and the
+// other way round.
+constexpr att_pair blue_dialog = {0x17, 0x1F};
+constexpr att_pair blue_menu = {0x1F, 0x17};
 
 // System check and installation.
 extern window_rec chksys, mono_chksys;
@@ -19,8 +27,5 @@ template <class Rec>
 Rec* pick(Rec& colour, Rec& monochrome) {
   return shell::mono == 1 ? &monochrome : &colour;
 }
-
-// Puts the six records above back as at load (no open-window bookkeeping left).
-void reset_windows();
 
 }  // namespace gm::screens

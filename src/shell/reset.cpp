@@ -1,20 +1,12 @@
-#include "biostable/biostable.h"
-#include "catalogue/catalogue.h"
-#include "screens/screens.h"
 #include "shell/run.h"
-#include "shell/services.h"
-#include "system/system.h"
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::shell {
 
 void reset_program_state() {
-  winlib::reset_state();
-  catalogue::reset_state();
-  biostable::reset_state();
-  system::reset_state();
-  screens::reset_state();
-  shell::reset_state();
+  winlib::release_windows();  // their save images are on the heap, reached only from the stack
+  state::restore();
 }
 
 }  // namespace gm::shell

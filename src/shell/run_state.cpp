@@ -1,9 +1,10 @@
 #include "shell/run.h"
+#include "state/state.h"
 
 namespace gm::shell {
 
-int16_t old_pos = 0;
-int16_t overide = 0;
-uint8_t must_boot = 0;
+GM_STATE(int16_t) old_pos = 0;
+GM_STATE(int16_t) overide = 0;
+GM_STATE(uint8_t) must_boot = 0;
 
 }  // namespace gm::shell

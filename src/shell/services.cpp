@@ -4,16 +4,17 @@
 #include "screens/screens.h"
 #include "shell/keys.h"
 #include "shell/run.h"
+#include "state/state.h"
 
 namespace gm::shell {
 
 using machine::pc;
 
-uint8_t mono = 0;
-machine::FarPtr screenbase = {0xB800, 0x0000};
-uint8_t cursor_start = 0, cursor_stop = 0;
-char c = 0;
-int16_t quit = 0;
+GM_STATE(uint8_t) mono = 0;
+GM_STATE(machine::FarPtr) screenbase = {0xB800, 0x0000};
+GM_STATE(uint8_t) cursor_start = 0, cursor_stop = 0;
+GM_STATE(char) c = 0;
+GM_STATE(int16_t) quit = 0;
 
 void display_choice() {
   const uint8_t mode = pc().video_mode();

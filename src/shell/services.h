@@ -26,6 +26,4 @@ void clear_vars();
 void sound(int frequency_hz);
 void nosound();
 
-void reset_state();
-
 }  // namespace gm::shell

@@ -2,13 +2,14 @@
 #include <cstdint>
 
 #include "biostable/biostable.h"
+#include "state/state.h"
 #include "system/system.h"
 
 namespace gm::system {
 
 using machine::pc;
 
-uint16_t cmoschksum = 0;
+GM_STATE(uint16_t) cmoschksum = 0;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "state/state.h"
 #include "system/system.h"
 #include "winlib/window.h"
 
@@ -10,9 +11,9 @@ namespace gm::system {
 using machine::FarPtr;
 using machine::pc;
 
-uint8_t at = 0;
-uint8_t ps2 = 0;
-FarPtr sysinfoptr;
+GM_STATE(uint8_t) at = 0;
+GM_STATE(uint8_t) ps2 = 0;
+GM_STATE(FarPtr) sysinfoptr;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "screens/windows.h"
+#include "state/state.h"
 #include "system/system.h"
 #include "winlib/window.h"
 
@@ -12,8 +13,8 @@ namespace gm::system {
 using machine::pc;
 using winlib::window_rec;
 
-int16_t drivec = 0;
-int16_t drived = 0;
+GM_STATE(int16_t) drivec = 0;
+GM_STATE(int16_t) drived = 0;
 
 namespace {
 

@@ -46,6 +46,4 @@ extern const char* const download_service;  // telephone number that ends the fa
 // The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
 uint16_t catalogue_sum(const uint8_t* table, int records);
 
-void reset_state();
-
 }  // namespace gm::system

@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "state/state.h"
 #include "winlib/state.h"
 
 namespace gm::winlib {
 
-int alloc_failure_countdown = 0;
+GM_STATE(int) alloc_failure_countdown = 0;
 
 uint8_t* alloc_buffer(int size) {
   if (alloc_failure_countdown > 0 && --alloc_failure_countdown == 0) return nullptr;

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
 
-int insert_flag = 0;
+GM_STATE(int) insert_flag = 0;
 
 void update_ins_flag() {}
 

@@ -1,16 +1,17 @@
 // Display detection and direct access to the text screen, the BIOS cursor and scroll
 // services, and key input.
 #include "machine/machine.h"
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
 
 using machine::pc;
 
-int16_t _vid_buf = static_cast<int16_t>(0xB000);
-int16_t _vid_type = 0;
-int16_t _color = 0;
-int16_t _retrace = 0;
+GM_STATE(int16_t) _vid_buf = static_cast<int16_t>(0xB000);
+GM_STATE(int16_t) _vid_type = 0;
+GM_STATE(int16_t) _color = 0;
+GM_STATE(int16_t) _retrace = 0;
 
 namespace {
 

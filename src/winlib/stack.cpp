@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "state/state.h"
 #include "winlib/alloc.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
 
-window_rec* first_wndw = nullptr;
-window_rec* last_wndw = nullptr;
+GM_STATE(window_rec*) first_wndw = nullptr;
+GM_STATE(window_rec*) last_wndw = nullptr;
 
 namespace {
 

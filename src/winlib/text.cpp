@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
 
-char temp_str[256] = {};
+GM_STATE(char) temp_str[256] = {};
 
 namespace {
 

@@ -55,9 +55,27 @@ struct window_rec {
   uint8_t* image = nullptr;
 };
 
-// The double-line frame every window of the program uses, with a blank fill, as the first
-// nine fields of a window_rec initialiser.
-#define GM_DOUBLE_FRAME 0xBA, 0xCD, 0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, ' '
+// The attributes of a window: its frame and its interior.
+struct att_pair {
+  int16_t border, window;
+};
+
+// A closed window at (left, top)-(right, bottom) with the double-line frame every window of
+// the program uses and a blank fill.
+constexpr window_rec framed(att_pair att, int16_t left, int16_t top, int16_t right,
+                            int16_t bottom) {
+  return {0xBA, 0xCD,       0xBA,       0xCD, 0xC9, 0xBB,  0xC8,  0xBC,
+          ' ',  att.border, att.window, left, top,  right, bottom};
+}
+
+// The monochrome twin of a colour window: the same frame and place, bright white around white
+// on black unless told otherwise.
+constexpr att_pair mono_att = {0x0F, 0x07};
+constexpr window_rec mono_twin(window_rec colour, att_pair att = mono_att) {
+  colour.border_att = att.border;
+  colour.window_att = att.window;
+  return colour;
+}
 
 extern window_rec* first_wndw;
 extern window_rec* last_wndw;
@@ -110,8 +128,8 @@ void write_str(int col, int row, const char* text, int attr);
 void title_window(window_rec* w, const char* title, int attr, int position);
 void clear_wndw_title(window_rec* w, int line);
 
-// Puts every global of the library back as at load (for tests: each scenario starts like a
-// new run). Open windows are forgotten, their buffers freed.
-void reset_state();
+// Forgets the open windows, freeing their save images (before program state is put back as at
+// load, which would lose the only pointers to them).
+void release_windows();
 
 }  // namespace gm::winlib

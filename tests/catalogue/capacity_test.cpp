@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "shell/run.h"
 
 namespace gm::catalogue {
 namespace {
@@ -38,8 +39,8 @@ drive_rec record(const Geometry& g) {
 
 class CapacityTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_state(); }
-  void TearDown() override { reset_state(); }
+  void SetUp() override { shell::reset_program_state(); }
+  void TearDown() override { shell::reset_program_state(); }
 };
 
 TEST_F(CapacityTest, CalcParamsSizesPlausibleGeometriesOnly) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "shell/run.h"
 
 namespace gm::catalogue {
 namespace {
@@ -58,7 +59,7 @@ void run_cases(const Case* cases, std::size_t n, const drive_rec& base) {
   for (std::size_t i = 0; i < n; ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string("input \"") + c.input + "\" record " + c.record_model);
-    reset_state();
+    shell::reset_program_state();
     drive_rec rec = base;
     std::strncpy(rec.model, c.record_model, sizeof rec.model - 1);
     rec.spt = static_cast<uint8_t>(c.spt);
@@ -187,7 +188,7 @@ TEST(ResetState, PutsEveryGlobalBackAsAtLoad) {
   scsi_2 = 1;
   lbas = meg = clbas = cmeg = drivelbas = bestlbas = 1.0f;
 
-  reset_state();
+  shell::reset_program_state();
 
   EXPECT_EQ(dtptr, nullptr);
   EXPECT_EQ(std::string(tstmodel, sizeof tstmodel), std::string(sizeof tstmodel, '\0'));

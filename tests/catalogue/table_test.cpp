@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "shell/run.h"
 
 namespace gm::catalogue {
 namespace {
@@ -40,13 +41,13 @@ struct Decoded {
 // Decodes rec as the browser does: work copy of eight blanks, then the code (or the old
 // number for a row without one), flags cleared, what_interface.
 Decoded decode(const drive_rec& rec) {
-  reset_state();
+  shell::reset_program_state();
   dtptr = &rec;
   std::memset(tstmodel, ' ', 8);
   std::strcpy(tstmodel, std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model);
   what_interface(tstmodel);
   Decoded d{label(), form(), ide == 1};
-  reset_state();
+  shell::reset_program_state();
   return d;
 }
 
@@ -78,7 +79,7 @@ std::string row_name(int i) {
 
 class CatalogueTable : public ::testing::Test {
  protected:
-  void TearDown() override { reset_state(); }
+  void TearDown() override { shell::reset_program_state(); }
 };
 
 TEST_F(CatalogueTable, RowsInUseAndEmptySlots) {

@@ -10,6 +10,7 @@
 #include "screens/notes.h"
 #include "screens/screens.h"
 #include "screens/windows.h"
+#include "shell/run.h"
 #include "shell/services.h"
 #include "support/harness.h"
 #include "winlib/window.h"
@@ -55,7 +56,7 @@ TEST(ScreensState, ResetForgetsWhatTheLibraryLeftInEveryWindowRecord) {
   ASSERT_NE(warn.curs_col, 0);
   ASSERT_NE(warn.image_size, 0);
 
-  reset_state();
+  shell::reset_program_state();
 
   for (const Record& r : records) {
     SCOPED_TRACE(r.name);

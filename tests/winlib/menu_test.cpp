@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "shell/run.h"
 #include "winlib/alloc.h"
 
 namespace gm::winlib::wtest {
@@ -41,7 +42,7 @@ class Menu : public ScreenTest {
     menu_window = &w;
     paint_background();
   }
-  ~Menu() override { reset_state(); }
+  ~Menu() override { shell::reset_program_state(); }
 
   // Selections at (col, row) of the interior, texts "s0", "s1", ..., each ending the menu.
   void layout(const std::vector<std::pair<int, int>>& places, int exit_flag = 1) {
@@ -73,7 +74,7 @@ class Menu : public ScreenTest {
 
   // Forgets the menu window a run left open when its keys ran out, so it can be run again.
   void fresh() {
-    reset_state();
+    shell::reset_program_state();
     vid_type();
   }
 

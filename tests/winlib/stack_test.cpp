@@ -1,6 +1,7 @@
 // The window stack: opening and closing in any order, re-layering, the window-relative cursor,
 // scrolling and moving, and allocation failures.
 #include "fixture.h"
+#include "shell/run.h"
 #include "winlib/alloc.h"
 
 namespace gm::winlib::wtest {
@@ -17,7 +18,7 @@ class Stack : public ScreenTest {
   }
 
   // Windows a test leaves open are forgotten before the records go.
-  ~Stack() override { reset_state(); }
+  ~Stack() override { shell::reset_program_state(); }
 
   window_rec a = make_window(5, 4, 75, 20, 0x1F, 0x17);
   window_rec b = make_window(15, 3, 62, 13, 0x4F, 0x47);
@@ -275,7 +276,7 @@ TEST_F(Stack, MoveWindowTakesAnInsideCursorAlong) {
 TEST_F(Stack, ResetForgetsOpenWindows) {
   ASSERT_EQ(open_window(&a), 0);
   ASSERT_EQ(open_window(&b), 0);
-  reset_state();
+  shell::reset_program_state();
   EXPECT_EQ(first_wndw, nullptr);
   EXPECT_EQ(last_wndw, nullptr);
   EXPECT_EQ(a.image, nullptr);

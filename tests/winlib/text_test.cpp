@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "shell/run.h"
 
 namespace gm::winlib::wtest {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 class WindowText : public ScreenTest {
  protected:
   WindowText() { EXPECT_EQ(open_window(&w), 0); }
-  ~WindowText() override { reset_state(); }
+  ~WindowText() override { shell::reset_program_state(); }
   window_rec w = make_window(15, 3, 62, 13, 0x1F, 0x17);  // interior 16..61 x 4..12
 };
 

@@ -1,5 +1,6 @@
 // Titles in a window's frame lines, and erasing them.
 #include "fixture.h"
+#include "shell/run.h"
 
 namespace gm::winlib::wtest {
 namespace {
@@ -7,7 +8,7 @@ namespace {
 class Title : public ScreenTest {
  protected:
   Title() { EXPECT_EQ(open_window(&w), 0); }
-  ~Title() override { reset_state(); }
+  ~Title() override { shell::reset_program_state(); }
   window_rec w = make_window(15, 3, 62, 13, 0x1F, 0x17);
 };
 

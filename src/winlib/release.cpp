@@ -1,0 +1,19 @@
+#include "winlib/alloc.h"
+#include "winlib/window.h"
+
+namespace gm::winlib {
+
+void release_windows() {
+  for (window_rec* w = last_wndw; w != nullptr;) {
+    window_rec* below = w->prev_wndw;
+    free_buffer(w->image);
+    w->image = nullptr;
+    w->prev_wndw = nullptr;
+    w->next_wndw = nullptr;
+    w = below;
+  }
+  first_wndw = nullptr;
+  last_wndw = nullptr;
+}
+
+}  // namespace gm::winlib
