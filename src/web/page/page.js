@@ -62,7 +62,10 @@
       this.stale = false;
       this.text = '';
       this.keysRead = 0;
+      this.shown = -1;
       this.module = null;
+      this.cmosFile = dropped.cmos; // the CMOS image this run uses
+      this.cmos = dropped.cmos ? dropped.cmos.name : null;
     }
     show(rgba, text) {
       if (this.stale) return;
@@ -77,7 +80,10 @@
     keysWaiting() { return this.keys.length > 0 ? 1 : 0; }
     // Resolves with 1 when a key comes, 0 after ms milliseconds without one.
     waitKey(ms) {
-      if (!this.stale) refreshDownloads(this);
+      if (!this.stale && this.shown !== this.keysRead) {
+        this.shown = this.keysRead; // the files change only when keys are acted on
+        refreshDownloads(this);
+      }
       return new Promise((resolve) => {
         this.waiting = true;
         const timer = setTimeout(() => this.wake(0), ms);
@@ -156,9 +162,9 @@
     const fs = run.module && run.module.FS;
     if (!fs) return;
     const items = [];
-    if (dropped.cmos) {
-      const bytes = fs.readFile(folder + '/cmos/' + dropped.cmos.name);
-      items.push(download(dropped.cmos.name, bytes, 'the CMOS image as it is now'));
+    if (run.cmos) {
+      const bytes = fs.readFile(folder + '/cmos/' + run.cmos);
+      items.push(download(run.cmos, bytes, 'the CMOS image as it is now'));
     }
     for (const name of fs.readdir(folder).sort()) {
       const path = folder + '/' + name;
@@ -223,9 +229,9 @@
     run.status = status;
     speaker.tone(0);
     refreshDownloads(run);
-    if (dropped.cmos) {
+    if (run.cmosFile && dropped.cmos === run.cmosFile) {
       // The next run starts from the image as this one left it, as the file would in a terminal.
-      dropped.cmos.bytes = fs.readFile(folder + '/cmos/' + dropped.cmos.name);
+      dropped.cmos.bytes = fs.readFile(folder + '/cmos/' + run.cmos);
     }
     const words = status === 0 ? 'GEOMATCH ended.' : 'GEOMATCH stopped (exit status ' + status + ').';
     $('report').textContent = words + (out.length ? '\n' + out.join('\n') : '');
