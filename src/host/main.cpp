@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   gm::host::HostIo io;
-  io.terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+  const bool out_terminal = isatty(STDOUT_FILENO) != 0;
+  io.terminal = out_terminal && isatty(STDIN_FILENO) != 0;
+  io.not_a_terminal = out_terminal ? "standard input" : "standard output";
   return gm::host::run_host(
       parsed.options, [] { gm::shell::main(); }, io);
 }

@@ -194,6 +194,23 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     print_line(io.err, e);
     return 2;
   }
+  // Without a key script the run is meant for the terminal; a headless run with no keys makes
+  // sense only for its screen dumps.
+  const bool dumps = !o.screen.empty() || !o.screen_attrs.empty() || !o.screen_png.empty();
+  const bool headless = io.front == nullptr && (o.keys.has_value() || !io.terminal);
+  const bool in_terminal = io.front == nullptr && !headless;
+  if (io.front == nullptr && !o.keys.has_value() && !io.terminal && !dumps) {
+    print_line(io.err, std::string(io.not_a_terminal) +
+                           " is not a terminal: give --keys KEYS for a run without one");
+    return 2;
+  }
+  if (in_terminal) {
+    const std::string why = terminal_problem();
+    if (!why.empty()) {
+      print_line(io.err, why);
+      return 2;
+    }
+  }
   for (const std::string& e :
        {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
         dump_path_error("--screen-png", o.screen_png)}) {
@@ -209,8 +226,6 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   }
   // A warning written just before the terminal is taken over would be wiped at once; in the
   // terminal it is written when the terminal is given back.
-  const bool headless = io.front == nullptr && (o.keys.has_value() || !io.terminal);
-  const bool in_terminal = io.front == nullptr && !headless;
   if (!in_terminal)
     for (const auto& w : cfg.warnings) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
@@ -247,6 +262,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   }
   if (in_terminal)
     for (const auto& w : cfg.warnings) print_line(io.err, w);
+  if (term != nullptr && term->charset() != Charset::unicode)
+    print_line(io.err, charset_notice(term->charset()));
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
   if (pc && !pc->cmos().failure().empty()) {
     print_line(io.err, "--cmos " + pc->cmos().failure());

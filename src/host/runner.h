@@ -21,6 +21,9 @@ struct HostIo {
   // A front end of the caller's (the web page's): used instead of the terminal or the
   // headless one, with the terminal's delay.
   machine::FrontEnd* front = nullptr;
+  // Which of standard input and output is not a terminal, for the refusal of a run that
+  // would have nothing to show.
+  const char* not_a_terminal = "standard output";
 };
 
 struct ConfigResult {
@@ -47,7 +50,9 @@ std::string power_on_text(const machine::PowerOnReport& report);
 
 // Builds the machine, picks the front end (io.front when set, else headless with --keys or
 // without a terminal, else the terminal), runs the program and writes what the options ask
-// for at the end. Returns the exit status.
+// for at the end. Without io.front, refused with status 2 before anything is opened: no
+// terminal, no --keys and no screen dump; a terminal that cannot show the program. Returns
+// the exit status.
 int run_host(const Options& options, const Program& program, const HostIo& io);
 
 }  // namespace gm::host

@@ -3,6 +3,7 @@
 #include "host/terminal.h"
 
 #include <curses.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -70,6 +72,12 @@ extern "C" void restore_and_reraise(int sig) {
 
 wchar_t wide(uint8_t ch) { return static_cast<wchar_t>(cp437_unicode(ch)); }
 
+// A terminfo string capability, or null when the terminal has none.
+const char* capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
 bool too_small() { return LINES < kRows || COLS < kCols; }
 
 void sleep_ms(int ms) {
@@ -80,11 +88,61 @@ void sleep_ms(int ms) {
 
 }  // namespace
 
+std::string terminal_problem() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    return "TERM is not set: the terminal is unknown (use --keys for a run without one)";
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+    return std::string("TERM=") + term + ": no such terminal in the terminfo database";
+  const bool addressable = capability("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!addressable)
+    return std::string("TERM=") + term +
+           ": this terminal cannot move its cursor, and GEOMATCH needs a full-screen one "
+           "(use --keys for a run without one)";
+  return {};
+}
+
+void TerminalFrontEnd::choose_glyphs() {
+  charset_ = utf8_locale()                   ? Charset::unicode
+             : capability("acsc") != nullptr ? Charset::line_drawing
+                                             : Charset::ascii;
+  const char* smacs = capability("smacs");
+  const char* rmacs = capability("rmacs");
+  for (int b = 0; b < 256; ++b) {
+    const auto ch = static_cast<uint8_t>(b);
+    const char32_t cp = cp437_unicode(ch);
+    Glyph& g = glyphs_[ch];
+    std::string& text = final_glyphs_[ch];
+    const char code = line_drawing_code(cp);
+    if (charset_ == Charset::unicode) {
+      g.ch = wide(ch);
+      text = cp437_utf8(ch);
+    } else if (charset_ == Charset::line_drawing && code != '\0') {
+      // The terminal's own character, or ncurses' ASCII stand-in where its set lacks one.
+      const chtype acs = NCURSES_ACS(code);
+      g.ch = static_cast<wchar_t>(acs & A_CHARTEXT);
+      g.attrs = static_cast<unsigned>(acs & A_ATTRIBUTES);
+      text = std::string(1, static_cast<char>(acs & A_CHARTEXT));
+      if ((acs & A_ALTCHARSET) != 0 && smacs != nullptr && rmacs != nullptr)
+        text = smacs + text + rmacs;
+    } else if (std::string local = locale_text(cp); cp >= 0x80 && !local.empty()) {
+      g.ch = static_cast<wchar_t>(cp);
+      text = local;
+    } else {
+      g.ch = static_cast<wchar_t>(ascii_stand_in(cp));
+      text = std::string(1, ascii_stand_in(cp));
+    }
+  }
+}
+
 TerminalFrontEnd::TerminalFrontEnd() {
   std::setlocale(LC_ALL, "");
   g_have_modes = ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) throw std::runtime_error("the terminal cannot be used (check TERM)");
+  choose_glyphs();
   g_restore_len = 0;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_restore_sequence(cap);
   g_active = 1;
@@ -128,7 +186,7 @@ void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>& last, bo
   delscreen(g_screen);
   g_screen = nullptr;
   if (last) {
-    auto text = ansi_screen(*last);
+    auto text = ansi_screen(*last, charset_ == Charset::unicode ? nullptr : &final_glyphs_);
     if (cursor_as_dos && last->cursor_row < kRows && last->cursor_col < kCols) {
       // The screen as the PC left it, from the top of the terminal, and the cursor where the
       // PC's cursor is, so that the shell's prompt appears there as it would under DOS.
@@ -160,7 +218,9 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
       const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
       attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
       short pair = 0;
-      wchar_t text[2] = {wide(ch), L'\0'};
+      const Glyph& glyph = glyphs_[ch];
+      wchar_t text[2] = {glyph.ch, L'\0'};
+      attrs |= glyph.attrs;
       if (s.mode == 7) {
         if ((a & 0x07) == 0 && bg == 0) text[0] = L' ';      // invisible
         if ((a & 0x07) == 0 && bg == 7) attrs |= A_REVERSE;  // reverse video

@@ -2,12 +2,14 @@
 // from the keyboard as DOS key bytes.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 
+#include "host/terminal_glyphs.h"
 #include "machine/frontend.h"
 
 namespace gm::host {
@@ -30,16 +32,35 @@ class TerminalFrontEnd final : public machine::FrontEnd {
   // from the top of the terminal and the terminal cursor put where the PC's cursor is.
   void finish(const std::optional<machine::ScreenView>& last, bool cursor_as_dos = false);
 
+  // How the PC's characters were shown; the notice for the end of the run when not unicode.
+  [[nodiscard]] Charset charset() const { return charset_; }
+
  private:
+  // A code page 437 character on the screen: what curses writes, with the attributes it
+  // needs (the alternate character set for a line-drawing character).
+  struct Glyph {
+    wchar_t ch = L' ';
+    unsigned attrs = 0;
+  };
+  void choose_glyphs();
   void draw(const machine::ScreenView& screen);
   std::deque<uint8_t> pending_;  // the scan code of an extended key, after its 0
   bool colour16_ = false;
   bool colour8_ = false;
+  Charset charset_ = Charset::unicode;
+  std::array<Glyph, 256> glyphs_{};
+  std::array<std::string, 256> final_glyphs_{};  // the same as plain terminal output
   std::chrono::steady_clock::time_point last_beep_{};
 };
 
-// The rows of a screen as text with ANSI colour sequences, for the terminal after the run.
-std::string ansi_screen(const machine::ScreenView& screen);
+// Why this terminal cannot show the program (its TERM unknown, or it cannot move its cursor);
+// empty when it can. Looked up before anything is opened or written.
+std::string terminal_problem();
+
+// The rows of a screen as text with ANSI colour sequences, for the terminal after the run;
+// each character as UTF-8, or as glyphs gives it.
+std::string ansi_screen(const machine::ScreenView& screen,
+                        const std::array<std::string, 256>* glyphs = nullptr);
 
 // The DOS key bytes of one ncurses key (wget_wch result: is_key set for KEY_* codes); empty
 // for keys the PC keyboard has no byte for.

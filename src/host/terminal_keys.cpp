@@ -62,7 +62,8 @@ std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code) {
   return {static_cast<uint8_t>(b)};
 }
 
-std::string ansi_screen(const machine::ScreenView& screen) {
+std::string ansi_screen(const machine::ScreenView& screen,
+                        const std::array<std::string, 256>* glyphs) {
   std::string out;
   for (int r = 0; r < 25; ++r) {
     int last = -1;
@@ -86,7 +87,13 @@ std::string ansi_screen(const machine::ScreenView& screen) {
       const int key = (screen.mode == 7 && invisible) ? 0x100 : a;
       if (key != last) out += sgr;
       last = key;
-      out += invisible ? std::string_view(" ") : cp437_utf8(ch);
+      if (invisible) {
+        out += ' ';
+      } else if (glyphs != nullptr) {
+        out += (*glyphs)[ch];
+      } else {
+        out += cp437_utf8(ch);
+      }
     }
     out += "\x1b[0m\n";
   }

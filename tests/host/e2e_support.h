@@ -71,13 +71,15 @@ inline bool has(const std::string& text, const std::string& part) {
 
 inline bool tmux_missing() { return std::system("command -v tmux >/dev/null 2>&1") != 0; }
 
-// A tmux session of 80x25 running a shell with the prompt "$ ", removed at the end. Each
-// test program passes its own server name, so that test programs run at once do not meet.
+// A tmux session of 80x25 running a shell with the prompt "$ " in a UTF-8 locale (whatever
+// the tests' own), removed at the end. Each test program passes its own server name, so that
+// test programs run at once do not meet.
 class Tmux {
  public:
   Tmux(const std::string& server, const std::string& cwd)
       : server_(server), name_(server + std::to_string(getpid())) {
-    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd + " 'env PS1=\\$\\  sh'");
+    tmux("new-session -d -x 80 -y 25 -s " + name_ + " -c " + cwd +
+         " 'env PS1=\\$\\  LC_ALL=C.UTF-8 sh'");
   }
   ~Tmux() { tmux("kill-session -t " + name_); }
   Tmux(const Tmux&) = delete;
@@ -105,7 +107,7 @@ class Tmux {
 
  private:
   void tmux(const std::string& args) const {
-    const std::string cmd = "tmux -L " + server_ + " " + args + " 2>/dev/null";
+    const std::string cmd = "LC_ALL=C.UTF-8 tmux -L " + server_ + " " + args + " 2>/dev/null";
     (void)std::system(cmd.c_str());
   }
   std::string server_;
@@ -116,10 +118,12 @@ class Tmux {
 // Starts the program with args at the shell prompt of t, through a script in dir that writes
 // its process id and then becomes the program; the command line echoes "exit-STATUS" after
 // it. Returns the program's process id, empty when it never started.
-inline std::string start_in_tmux(Tmux& t, const TempDir& dir, const std::string& args) {
+// env: settings for the program, such as "LC_ALL=C ".
+inline std::string start_in_tmux(Tmux& t, const TempDir& dir, const std::string& args,
+                                 const std::string& env = "") {
   {
     std::ofstream script(dir.file("run.sh"));
-    script << "echo $$ > pid\nexec " << GM_BINARY << args << "\n";
+    script << "echo $$ > pid\nexec env " << env << GM_BINARY << args << "\n";
   }
   t.keys("'sh run.sh; echo exit-$?' Enter");
   std::string pid;

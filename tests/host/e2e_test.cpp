@@ -212,6 +212,73 @@ TEST(Terminal, SignalsRestoreTheTerminal) {
   }
 }
 
+// Outside a UTF-8 locale the frames are still drawn: with the terminal's line-drawing set
+// (which tmux keeps as the DEC letters l, q, k, x), or in ASCII on a terminal without one;
+// a notice at the end says so.
+TEST(Terminal, WithoutUtf8FramesUseTheLineDrawingSetOrAscii) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  struct Case {
+    const char* env;
+    const char* frame_top;  // row 4 of the system-check screen
+    const char* frame_side;
+    const char* notice;  // empty: none
+  };
+  const Case cases[] = {
+      {"LC_ALL=C ", "     lqqqqqqqqq", "     x ", "frames use the line-drawing set"},
+      {"LC_ALL=C TERM=sun ", "     +=========", "     | ", "frames use ASCII stand-ins"},
+      {"", "     \u2554\u2550\u2550\u2550", "     \u2551 ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    gm::test::TempDir dir;
+    Tmux t("geomatch-charset", dir.path());
+    ASSERT_TRUE(t.wait_for("$")) << t.screen();
+    ASSERT_FALSE(gm::test::start_in_tmux(t, dir, " --delay-ms 0", c.env).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    t.keys("c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.keys("c");
+    ASSERT_TRUE(t.wait_for("press c to continue")) << t.screen();
+    const std::vector<std::string> rows = gm::test::lines_of(t.screen());
+    ASSERT_GE(rows.size(), 21u);
+    EXPECT_EQ(rows[4].rfind(c.frame_top, 0), 0u) << t.screen();
+    EXPECT_EQ(rows[7].rfind(std::string(c.frame_side) + " Computer type -", 0), 0u) << t.screen();
+    t.keys("c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("exit-0")) << t.screen();
+    EXPECT_EQ(gm::test::has(t.screen(), "geomatch: locale not UTF-8"), *c.notice != '\0');
+    if (*c.notice != '\0') {
+      EXPECT_TRUE(gm::test::has(t.screen(), c.notice)) << t.screen();
+    }
+  }
+}
+
+// Where there is nothing to draw on, the run is refused before it starts, with the reason.
+TEST(Terminal, NoUsableTerminalIsRefusedWithStatus2) {
+  if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
+  struct Case {
+    const char* command;  // after the program's name
+    const char* reason;
+  };
+  const Case cases[] = {
+      {" --delay-ms 0", "TERM=dumb: this terminal cannot move its cursor"},
+      {" > out.txt", "standard output is not a terminal: give --keys"},
+      {" < /dev/null", "standard input is not a terminal: give --keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    gm::test::TempDir dir;
+    Tmux t("geomatch-refused", dir.path());
+    ASSERT_TRUE(t.wait_for("$")) << t.screen();
+    const std::string env = c.reason[0] == 'T' ? "TERM=dumb " : "";
+    t.keys("'" + env + GM_BINARY + c.command + "; echo exit-$?' Enter");
+    ASSERT_TRUE(t.wait_for("exit-2")) << t.screen();
+    EXPECT_TRUE(t.wait_for(std::string("geomatch: ") + c.reason)) << t.screen();
+    EXPECT_EQ(slurp(dir.file("out.txt")), "");
+  }
+}
+
 // A CMOS image the user may not write: the run goes on read-only, and its warning is still on
 // the terminal after the run, not wiped by the screen.
 TEST(Terminal, ReadOnlyCmosWarningStaysVisible) {

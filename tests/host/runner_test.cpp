@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -252,7 +253,22 @@ TEST_F(HostRun, ExitStatusFollowsTheEndOfTheRun) {
   EXPECT_EQ(run({"--keys", "x"}, [] { machine::pc().terminate(4); }), 4);
   EXPECT_EQ(run({"--keys", "x"}, [] { throw std::logic_error("broken"); }), 1);
   EXPECT_EQ(err(), "geomatch: broken\n");
-  EXPECT_EQ(run({}, [] {}), 0);  // no terminal: headless with an empty script
+}
+
+// Without a terminal and without a key script a run has nothing to show, unless a screen
+// dump is asked for: then it runs headless with an empty script.
+TEST_F(HostRun, NoTerminalAndNoKeysNeedsAScreenDump) {
+  bool ran = false;
+  EXPECT_EQ(run({}, [&] { ran = true; }), 2);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(
+      err(),
+      "geomatch: standard output is not a terminal: give --keys KEYS for a run without one\n");
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(run({"--screen", "-"}, [&] { ran = true; }), 0);
+  EXPECT_TRUE(ran);
+  const std::string screen = out();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
 }
 
 TEST_F(HostRun, RestartReportsWhatThePowerOnCheckFound) {
