@@ -219,7 +219,7 @@ TEST_F(HostRun, KeysFileGivesTheKeyScript) {
       {{"--keys-file", missing.c_str()}, "--keys-file " + missing + ": No such file"},
       {{"--keys-file", bad.c_str()}, "--keys-file " + bad + ": "},
       {{"--keys-file", dir_.path().c_str()}, "not a regular file"},
-      {{"--cmos-size", "256"}, "--cmos-size"},
+      {{"--cmos-size", "256", "--keys", ""}, "--cmos-size"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.named);
