@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -209,12 +210,17 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
     mvaddnstr(0, 0, msg, COLS);
     mvaddnstr(1, 0, "Please make it larger.", COLS);
     refresh();
+    shown_valid_ = false;
     return;
   }
+  // Only the cells that changed since the last draw are handed to curses.
+  const bool all = !shown_valid_ || s.mode != shown_mode_;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      const uint8_t ch = s.cells[(r * kCols + c) * 2];
-      const uint8_t a = s.cells[(r * kCols + c) * 2 + 1];
+      const std::size_t at = static_cast<std::size_t>(r * kCols + c) * 2;
+      const uint8_t ch = s.cells[at];
+      const uint8_t a = s.cells[at + 1];
+      if (!all && shown_[at] == ch && shown_[at + 1] == a) continue;
       const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
       attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
       short pair = 0;
@@ -240,6 +246,9 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
       mvadd_wch(r, c, &cell);
     }
   }
+  std::copy(s.cells.begin(), s.cells.end(), shown_.begin());
+  shown_mode_ = s.mode;
+  shown_valid_ = true;
   const bool hidden =
       (s.cursor_start & 0x20) != 0 || s.cursor_row >= kRows || s.cursor_col >= kCols;
   if (hidden) {
@@ -271,6 +280,7 @@ std::optional<uint8_t> TerminalFrontEnd::read_key(const machine::ScreenView& scr
     }
     failures = 0;
     if (rc == KEY_CODE_YES && wc == KEY_RESIZE) {
+      shown_valid_ = false;  // curses may have cleared its screen
       draw(screen);
       continue;
     }
@@ -290,6 +300,7 @@ bool TerminalFrontEnd::key_waiting() {
   wint_t wc = 0;
   const int rc = wget_wch(stdscr, &wc);
   nodelay(stdscr, FALSE);
+  if (rc == KEY_CODE_YES && wc == KEY_RESIZE) shown_valid_ = false;
   if (rc == ERR || (rc == KEY_CODE_YES && wc == KEY_RESIZE) || too_small()) return false;
   pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
   return !pending_.empty();

@@ -45,6 +45,9 @@ class TerminalFrontEnd final : public machine::FrontEnd {
   void choose_glyphs();
   void draw(const machine::ScreenView& screen);
   std::deque<uint8_t> pending_;  // the scan code of an extended key, after its 0
+  std::array<uint8_t, 4000> shown_{};  // the cells as last drawn
+  uint8_t shown_mode_ = 0;
+  bool shown_valid_ = false;            // shown_ is what curses holds
   bool colour16_ = false;
   bool colour8_ = false;
   Charset charset_ = Charset::unicode;
