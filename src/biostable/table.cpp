@@ -1,7 +1,11 @@
 // Locating the fixed-disk parameter table in ROM and walking it.
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "biostable/biostable.h"
+#include "machine/rom_scan.h"
 #include "state/state.h"
 
 namespace gm::biostable {
@@ -24,19 +28,36 @@ constexpr uint16_t sig_spt = 17;
 
 uint16_t at(uint16_t off, unsigned plus) { return static_cast<uint16_t>(off + plus); }
 
+int16_t word(const uint8_t* b) { return static_cast<int16_t>(b[0] | (b[1] << 8)); }
+
+bios_type_rec decode_type(const uint8_t* b) {
+  bios_type_rec e{};
+  e.cyls = word(b);
+  e.heads = b[2];
+  e.rwc = word(b + 3);
+  e.wpc = word(b + 5);
+  e.ecc_burst = b[7];
+  e.control = b[8];
+  for (unsigned i = 0; i < 3; ++i) e.timeouts[i] = b[9 + i];
+  e.lzone = word(b + 12);
+  e.spt = b[14];
+  e.reserved = b[15];
+  return e;
+}
+
 // Scans E000 then F000, every byte offset up to the last whole entry, for an entry of the
-// given cylinders with 4 heads and 17 sectors per track.
+// given cylinders with 4 heads and 17 sectors per track. searchptr is left where the scan
+// stopped: at the entry found, or at the last offset of F000.
 bool scan_for(uint16_t cyls) {
   const machine::Machine& m = pc();
+  std::vector<uint8_t> scratch;
   for (uint16_t seg : {uint16_t{0xE000}, uint16_t{0xF000}}) {
-    for (uint32_t off = 0; off <= last_entry_off; ++off) {
-      searchptr = FarPtr{seg, static_cast<uint16_t>(off)};
-      const uint16_t o = searchptr.off;
-      if (m.peekw(seg, o) == cyls && m.peekb(seg, at(o, 2)) == sig_heads &&
-          m.peekb(seg, at(o, 14)) == sig_spt) {
-        start_type_ptr = searchptr;
-        return true;
-      }
+    const std::optional<uint16_t> off = machine::find_drive_entry(
+        machine::segment_bytes(m, seg, scratch), cyls, sig_heads, sig_spt, last_entry_off);
+    searchptr = FarPtr{seg, off.value_or(last_entry_off)};
+    if (off) {
+      start_type_ptr = searchptr;
+      return true;
     }
   }
   return false;
@@ -46,20 +67,11 @@ bool scan_for(uint16_t cyls) {
 
 bios_type_rec read_type(FarPtr p) {
   const machine::Machine& m = pc();
-  const uint16_t s = p.seg;
-  const uint16_t o = p.off;
-  bios_type_rec e{};
-  e.cyls = static_cast<int16_t>(m.peekw(s, o));
-  e.heads = m.peekb(s, at(o, 2));
-  e.rwc = static_cast<int16_t>(m.peekw(s, at(o, 3)));
-  e.wpc = static_cast<int16_t>(m.peekw(s, at(o, 5)));
-  e.ecc_burst = m.peekb(s, at(o, 7));
-  e.control = m.peekb(s, at(o, 8));
-  for (unsigned i = 0; i < 3; ++i) e.timeouts[i] = m.peekb(s, at(o, 9 + i));
-  e.lzone = static_cast<int16_t>(m.peekw(s, at(o, 12)));
-  e.spt = m.peekb(s, at(o, 14));
-  e.reserved = m.peekb(s, at(o, 15));
-  return e;
+  const std::span<const uint8_t> v = m.rom_view(p.seg, p.off, 16);
+  if (v.size() == 16) return decode_type(v.data());
+  uint8_t b[16];  // not in ROM (a parameter block in RAM): byte by byte, as the machine wraps
+  for (unsigned i = 0; i < 16; ++i) b[i] = m.peekb(p.seg, at(p.off, i));
+  return decode_type(b);
 }
 
 bool plausible(const bios_type_rec& e) {

@@ -14,13 +14,15 @@ namespace {
 
 uint32_t linear(uint16_t seg, uint16_t off) { return ((uint32_t{seg} << 4) + off) & 0xFFFFFu; }
 
-void map_image(std::vector<uint8_t>& mem, uint32_t base, const std::vector<uint8_t>& image) {
+constexpr uint32_t kE000 = 0xE0000;
+
+void map_image(Memory& mem, uint32_t base, const std::vector<uint8_t>& image) {
   if (base >= kMemorySize) return;
   std::size_t n = std::min<std::size_t>(image.size(), kMemorySize - base);
-  std::copy_n(image.begin(), n, mem.begin() + base);
+  std::copy_n(image.begin(), n, mem.data() + base);
 }
 
-void blank_page(std::vector<uint8_t>& mem, uint32_t base) {
+void blank_page(Memory& mem, uint32_t base) {
   for (int i = 0; i < kRows * kCols; ++i) {
     mem[base + static_cast<uint32_t>(i * 2)] = ' ';
     mem[base + static_cast<uint32_t>(i * 2 + 1)] = 0x07;
@@ -32,12 +34,17 @@ void blank_page(std::vector<uint8_t>& mem, uint32_t base) {
 EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
     : s_(std::make_unique<State>(std::move(config), front)) {
   State& s = *s_;
-  std::fill(s.mem.begin() + kRomAreaStart, s.mem.end(), uint8_t{0xFF});
-
   std::vector<uint8_t> rom = s.config.system_rom.empty() ? builtin_rom() : s.config.system_rom;
   constexpr std::size_t kMaxSystemRom = 128 * 1024;
   if (rom.size() > kMaxSystemRom) rom.erase(rom.begin(), rom.end() - kMaxSystemRom);
-  map_image(s.mem, kMemorySize - static_cast<uint32_t>(rom.size()), rom);
+  const uint32_t rom_base = kMemorySize - static_cast<uint32_t>(rom.size());
+  // Empty ROM reads as FFh. Segments E000 and F000 and the adapter ROMs are filled; what lies
+  // below them is left alone and peekb answers FFh for it.
+  s.rom_filled_from = std::min(kE000, rom_base);
+  for (const OptionRom& opt : s.config.option_roms)
+    if (!opt.image.empty()) s.rom_filled_from = std::min(s.rom_filled_from, uint32_t{opt.segment} << 4);
+  std::fill(s.mem.data() + s.rom_filled_from, s.mem.data() + rom_base, uint8_t{0xFF});
+  map_image(s.mem, rom_base, rom);
   for (const OptionRom& opt : s.config.option_roms)
     map_image(s.mem, uint32_t{opt.segment} << 4, opt.image);
 
@@ -60,7 +67,17 @@ EmulatedPc::~EmulatedPc() {
     if (f.fd >= 0) ::close(f.fd);
 }
 
-uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const { return s_->mem[linear(seg, off)]; }
+uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const {
+  const uint32_t a = linear(seg, off);
+  if (a >= kRomAreaStart && a < s_->rom_filled_from) return 0xFF;
+  return s_->mem[a];
+}
+
+std::span<const uint8_t> EmulatedPc::rom_view(uint16_t seg, uint16_t off, std::size_t len) const {
+  const uint32_t a = linear(seg, off);
+  if (a < s_->rom_filled_from || std::size_t{off} + len > 0x10000 || a + len > kMemorySize) return {};
+  return {s_->mem.data() + a, len};
+}
 
 void EmulatedPc::pokeb(uint16_t seg, uint16_t off, uint8_t value) {
   uint32_t a = linear(seg, off);

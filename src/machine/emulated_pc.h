@@ -65,6 +65,8 @@ class EmulatedPc final : public Machine {
   // Machine
   [[nodiscard]] uint8_t peekb(uint16_t seg, uint16_t off) const override;
   void pokeb(uint16_t seg, uint16_t off, uint8_t value) override;
+  [[nodiscard]] std::span<const uint8_t> rom_view(uint16_t seg, uint16_t off,
+                                                  std::size_t len) const override;
   [[nodiscard]] FarPtr get_vector(uint8_t number) const override;
   void set_vector(uint8_t number, FarPtr target) override;
   uint8_t inportb(uint16_t port) override;

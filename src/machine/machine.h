@@ -3,7 +3,9 @@
 // it reaches the machine only through the current Machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace gm::machine {
@@ -40,6 +42,12 @@ class Machine {
     pokeb(seg, off, static_cast<uint8_t>(value & 0xFF));
     pokeb(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(value >> 8));
   }
+  // A block read of ROM: the len bytes from seg:off on, exactly as peekb reads them, or an
+  // empty view when the machine has no view of them (read those with peekb). Every range of
+  // segments E000 and F000 that does not wrap past the end of its segment has a view. ROM is
+  // never written, so the view stays exact for the life of the machine.
+  [[nodiscard]] virtual std::span<const uint8_t> rom_view(uint16_t seg, uint16_t off,
+                                                          std::size_t len) const = 0;
 
   // Vectors: INT 21h functions 35h (get) and 25h (set).
   [[nodiscard]] virtual FarPtr get_vector(uint8_t number) const = 0;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "machine/emulated_pc.h"
@@ -22,6 +24,25 @@ inline constexpr int kCols = 80;
 inline constexpr FarPtr kNoDriveBlock{0x9FC0, 0x0000};
 inline constexpr FarPtr kMachineTable{0x9FC0, 0x0010};
 
+// The 1 MiB of memory, from calloc: the system hands it out as zeroed pages on first use, so
+// memory the program never touches costs nothing.
+class Memory {
+ public:
+  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
+  uint8_t& operator[](uint32_t a) { return bytes_.get()[a]; }
+  const uint8_t& operator[](uint32_t a) const { return bytes_.get()[a]; }
+  [[nodiscard]] uint8_t* data() { return bytes_.get(); }
+  [[nodiscard]] const uint8_t* data() const { return bytes_.get(); }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+};
+
 struct OpenFile {
   int fd = -1;
   bool failed = false;  // a write failed; close reports it too
@@ -32,7 +53,9 @@ struct EmulatedPc::State {
 
   PcConfig config;
   FrontEnd& front;
-  std::vector<uint8_t> mem = std::vector<uint8_t>(kMemorySize, 0);
+  Memory mem;
+  // ROM below this address holds no image and is never filled: it reads as FFh.
+  uint32_t rom_filled_from = kRomAreaStart;
   std::unique_ptr<Cmos> cmos;
   uint8_t cmos_index = 0;
   bool nmi_masked = false;

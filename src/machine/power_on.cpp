@@ -6,6 +6,7 @@
 
 #include "machine/emulated_pc.h"
 #include "machine/pc_state.h"
+#include "machine/rom_scan.h"
 
 namespace gm::machine {
 namespace {
@@ -37,38 +38,31 @@ constexpr KindInfo kKinds[] = {
 // from the standard geometries: type 1 is the first 306/4/17 entry of F000. Without one, the
 // first 615/4/17 entry is standard type 2 when a drive geometry stands just before it (that
 // BIOS changed type 1), and type 1 itself when none does (the table starts there).
-std::optional<uint16_t> find_type1(const EmulatedPc& pc) {
-  auto b = [&](uint32_t off) { return pc.peekb(kBiosSeg, static_cast<uint16_t>(off)); };
-  auto match = [&](uint32_t off, uint16_t cyls) {
-    return pc.peekw(kBiosSeg, static_cast<uint16_t>(off)) == cyls && b(off + 2) == 4 &&
-           b(off + 14) == 17;
-  };
+std::optional<uint16_t> find_type1(std::span<const uint8_t> rom) {
+  auto b = [&](uint32_t off) { return rom[off]; };
   auto drive_like = [&](uint32_t off) {
-    uint16_t cyls = pc.peekw(kBiosSeg, static_cast<uint16_t>(off));
+    const int cyls = rom[off] | (rom[off + 1] << 8);
     return cyls > 0 && cyls <= 4096 && b(off + 2) >= 1 && b(off + 2) <= 16 && b(off + 8) <= 0x20 &&
            b(off + 14) >= 17 && b(off + 14) <= 63;
   };
-  for (uint32_t off = 0; off <= 0xFFF0; ++off)
-    if (match(off, 306)) return static_cast<uint16_t>(off);
-  for (uint32_t off = 0; off <= 0xFFF0; ++off)
-    if (match(off, 615))
-      return static_cast<uint16_t>(off >= 16 && drive_like(off - 16) ? off - 16 : off);
+  if (auto off = find_drive_entry(rom, 306, 4, 17, 0xFFF0)) return off;
+  if (auto off = find_drive_entry(rom, 615, 4, 17, 0xFFF0))
+    return static_cast<uint16_t>(*off >= 16 && drive_like(*off - 16u) ? *off - 16 : *off);
   return std::nullopt;
 }
 
 // Where the table stops: the first entry that cannot be a drive type (a control byte above
 // 20h, or no cylinders but other fields set). An all-zero entry (a reserved type) does not end
 // it. Returns how many types lie before that entry.
-int count_types(const EmulatedPc& pc, uint16_t type1) {
+int count_types(std::span<const uint8_t> rom, uint16_t type1) {
   int n = 0;
   for (uint32_t off = type1; off <= 0xFFF0 && n < kMaxType; off += 16) {
-    auto o = static_cast<uint16_t>(off);
-    auto at = [&](int i) { return static_cast<uint16_t>(o + i); };
-    auto cyls = static_cast<int16_t>(pc.peekw(kBiosSeg, o));
-    uint8_t heads = pc.peekb(kBiosSeg, at(2));
-    uint8_t control = pc.peekb(kBiosSeg, at(8));
-    auto lzone = static_cast<int16_t>(pc.peekw(kBiosSeg, at(12)));
-    uint8_t spt = pc.peekb(kBiosSeg, at(14));
+    const uint8_t* e = rom.data() + off;
+    auto cyls = static_cast<int16_t>(e[0] | (e[1] << 8));
+    uint8_t heads = e[2];
+    uint8_t control = e[8];
+    auto lzone = static_cast<int16_t>(e[12] | (e[13] << 8));
+    uint8_t spt = e[14];
     if (control > 0x20) break;
     if (cyls == 0 && (heads > 0 || spt > 0 || lzone > 0)) break;
     ++n;
@@ -113,8 +107,10 @@ PowerOnReport EmulatedPc::power_on() {
   for (uint16_t i = 0; i < 16; ++i)
     pokeb(kNoDriveBlock.seg, static_cast<uint16_t>(kNoDriveBlock.off + i), 0);
 
-  std::optional<uint16_t> type1 = find_type1(*this);
-  int ntypes = type1 ? count_types(*this, *type1) : 0;
+  std::vector<uint8_t> scratch;
+  const std::span<const uint8_t> rom = segment_bytes(*this, kBiosSeg, scratch);
+  std::optional<uint16_t> type1 = find_type1(rom);
+  int ntypes = type1 ? count_types(rom, *type1) : 0;
   const uint8_t vectors[2] = {0x41, 0x46};
   for (int d = 0; d < 2; ++d) {
     int t = r.drive_type[d];

@@ -1,6 +1,7 @@
 // The video BIOS (page 0 of text modes 2, 3 and 7), the text console and the DOS standard
 // output, all over the same video memory and hardware cursor.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/emulated_pc.h"
 #include "machine/pc_state.h"
@@ -18,9 +19,16 @@ void EmulatedPc::State::scroll(bool down, int lines, uint8_t attr, int top, int 
     int dst = down ? bottom - i : top + i;
     int src = down ? dst - lines : dst + lines;
     bool from_screen = down ? src >= top : src <= bottom;
-    for (int col = left; col <= right; ++col) {
-      cell(dst, col, 0) = from_screen ? cell(src, col, 0) : uint8_t{' '};
-      cell(dst, col, 1) = from_screen ? cell(src, col, 1) : attr;
+    // A row of the rectangle is one run of cells in video memory: moved or blanked at once.
+    uint8_t* const to = &cell(dst, left, 0);
+    const auto bytes = static_cast<std::size_t>(right - left + 1) * 2;
+    if (from_screen) {
+      std::memcpy(to, &cell(src, left, 0), bytes);
+    } else {
+      for (std::size_t b = 0; b < bytes; b += 2) {
+        to[b] = ' ';
+        to[b + 1] = attr;
+      }
     }
   }
 }

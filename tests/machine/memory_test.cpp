@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <span>
 
 #include "machine/fake_front.h"
 #include "machine/rom.h"
@@ -95,6 +96,36 @@ TEST(RomMapping, SegmentE000IsEmptyUnlessAnOptionRomIsThere) {
   EXPECT_EQ(rig.pc.peekb(0xC800, 2), 0x04);
   rig.pc.pokeb(0xC800, 2, 0x00);
   EXPECT_EQ(rig.pc.peekb(0xC800, 2), 0x04);
+}
+
+// A view of ROM holds exactly what peekb reads there; ranges a view cannot give (RAM, past the
+// end of a segment, the empty ROM below every image) come back empty, and peekb still reads
+// FFh in that empty ROM.
+TEST(RomView, GivesWhatPeekReadsOrNothing) {
+  PcConfig config;
+  config.system_rom = pattern(64 * 1024, 5);
+  config.option_roms.push_back({0xD000, pattern(0x800, 9)});
+  Rig rig(std::move(config));
+  struct Case {
+    uint16_t seg, off;
+    std::size_t len;
+    bool view;
+  } cases[] = {
+      {0xF000, 0x0000, 0x10000, true}, {0xE000, 0x0000, 0x10000, true},  // E000 empty: FFh
+      {0xF000, 0xE401, 16, true},      {0xF000, 0xFFF0, 16, true},
+      {0xD000, 0x0000, 0x800, true},   {0xD000, 0x0800, 0x100, true},    // after the adapter ROM
+      {0xF000, 0xFFF1, 16, false},     {0xB800, 0x0000, 4000, false},
+      {0xC000, 0x0000, 16, false},     {0xFFFF, 0x0010, 1, false},       // wraps to RAM
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.seg << ":" << c.off << " +" << c.len);
+    const std::span<const uint8_t> v = rig.pc.rom_view(c.seg, c.off, c.len);
+    ASSERT_EQ(v.size(), c.view ? c.len : 0u);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      ASSERT_EQ(v[i], rig.pc.peekb(c.seg, static_cast<uint16_t>(c.off + i))) << i;
+  }
+  EXPECT_EQ(rig.pc.peekb(0xC000, 0x0000), 0xFF);
+  EXPECT_EQ(rig.pc.peekw(0xCFFF, 0x000E), 0xFFFF);
 }
 
 class RomFiles : public testing::Test {

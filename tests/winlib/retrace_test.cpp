@@ -25,6 +25,9 @@ class RecordingPc final : public machine::Machine {
     note_video(seg);
     m_.pokeb(seg, off, value);
   }
+  std::span<const uint8_t> rom_view(uint16_t seg, uint16_t off, std::size_t len) const override {
+    return m_.rom_view(seg, off, len);
+  }
   machine::FarPtr get_vector(uint8_t n) const override { return m_.get_vector(n); }
   void set_vector(uint8_t n, machine::FarPtr p) override { m_.set_vector(n, p); }
   uint8_t inportb(uint16_t port) override {
