@@ -97,7 +97,7 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
       Tally& t = tallies[w];
       std::mt19937 rng(static_cast<unsigned>(20261220 + w));
       const int signals[] = {SIGKILL, SIGTERM, SIGINT};
-      const std::string folder = dir.file("w" + std::to_string(w));
+      const std::string folder = dir.file(std::string("w").append(std::to_string(w)));
       std::filesystem::create_directory(folder);
       const std::string image = folder + "/machine.nvr";
       for (int trial = w; trial < kTrials; trial += kWorkers) {
