@@ -1,0 +1,118 @@
+#include "fuzz/harness.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "host/headless.h"
+#include "host/options.h"
+#include "host/runner.h"
+#include "shell/run.h"
+
+namespace gm::fuzz {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> names = {"rom", "rom-pair", "cmos", "keys"};
+
+// Keys that take a run over every screen a ROM image shapes: the system check (forced to AT
+// mode, so that the table is used whatever the model byte says), the table listed to the
+// screen and to a file, the best type of models all over the catalogue, and both
+// installations, which end in a restart and the power-on check.
+constexpr std::string_view rom_keys =
+    "ccoc"
+    "21cccc<Esc>23T.TXT<Enter><Esc>"
+    "1<Down><Down><PgDn><PgDn><End><Up>0yyc1yyc<Esc><Esc>";
+
+// Keys for a CMOS image: the drive types it names on the system-check screen, in the
+// installation dialog, then an installation into each drive and the power-on check.
+constexpr std::string_view cmos_keys = "ccc1<Down><Down>0yyc<PgDn><PgDn><End><Up>1yyc<Esc><Esc>";
+
+// A folder of this process's own for the files a run writes; the working folder, so that
+// listing files typed in a key script land there too.
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path dir = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "geomatch-fuzz-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("no scratch folder");
+    std::filesystem::current_path(tmpl);
+    return std::filesystem::path(tmpl);
+  }();
+  return dir;
+}
+
+std::string write_file(const std::string& name, std::span<const uint8_t> bytes) {
+  const std::string path = (scratch() / name).string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::vector<uint8_t> script(std::string_view keys) { return host::parse_key_script(keys).bytes; }
+
+// What a run writes is removed, so that every run starts from the same files.
+void clear_scratch() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch(), ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
+}  // namespace
+
+std::optional<Target> target_named(std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<Target>(i);
+  return std::nullopt;
+}
+
+std::vector<std::string_view> target_names() { return {names.begin(), names.end()}; }
+
+int run_input(Target target, std::span<const uint8_t> input) {
+  clear_scratch();
+  host::Options o;
+  o.delay_ms = 0;
+  o.printer = (scratch() / "printer.prn").string();
+  switch (target) {
+    case Target::rom:
+      o.rom = write_file("system.rom", input);
+      o.keys = script(rom_keys);
+      break;
+    case Target::rom_pair: {
+      // The first half is the even chip, the second the odd one (a longer odd half when the
+      // input has an odd length, which the loader refuses as two chips of unequal size).
+      const std::size_t half = input.size() / 2;
+      o.rom_even = write_file("even.rom", input.first(half));
+      o.rom_odd = write_file("odd.rom", input.subspan(half));
+      o.keys = script(rom_keys);
+      break;
+    }
+    case Target::cmos:
+      o.cmos = write_file("cmos.nvr", input);
+      o.keys = script(cmos_keys);
+      break;
+    case Target::keys: {
+      host::KeyScriptResult parsed = host::parse_key_script(
+          std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
+      if (!parsed.error.empty()) return -1;
+      o.keys = std::move(parsed.bytes);
+      break;
+    }
+  }
+  static std::FILE* const sink = std::fopen("/dev/null", "w");
+  host::HostIo io;
+  io.out = sink;
+  io.err = sink;
+  shell::reset_program_state();
+  const int status = host::run_host(
+      o, [] { shell::main(); }, io);
+  shell::reset_program_state();
+  return status;
+}
+
+}  // namespace gm::fuzz
