@@ -89,11 +89,15 @@ std::vector<uint8_t> render(const machine::ScreenView& s, Blink phase) {
 }
 
 std::vector<uint8_t> to_rgba(const std::vector<uint8_t>& pixels) {
-  std::vector<uint8_t> out;
-  out.reserve(pixels.size() * 4);
+  std::vector<uint8_t> out(pixels.size() * 4);
+  uint8_t* at = out.data();
   for (const uint8_t p : pixels) {
     const Rgb& c = kPalette[p & 0x0F];
-    out.insert(out.end(), {c.r, c.g, c.b, 0xFF});
+    at[0] = c.r;
+    at[1] = c.g;
+    at[2] = c.b;
+    at[3] = 0xFF;
+    at += 4;
   }
   return out;
 }

@@ -34,6 +34,8 @@ void WebFrontEnd::show(const machine::ScreenView& screen, vga::Blink phase) {
 }
 
 std::optional<uint8_t> WebFrontEnd::read_key(const machine::ScreenView& screen) {
+  // Keys typed ahead are read without drawing: the screen is brought up to date to wait.
+  if (const int key = gm_js_take_key(); key >= 0) return static_cast<uint8_t>(key);
   vga::Blink phase = vga::Blink::visible;
   show(screen, phase);
   for (;;) {

@@ -7,26 +7,13 @@
 // ../shared/roms), GM_CHROMIUM (the browser, default chromium found on PATH).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { basename, join } from 'node:path';
+import * as browser from './browser.mjs';
 
-const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.GM_WEB_SITE || join(top, 'build-web/site');
-const native = process.env.GM_NATIVE || join(top, 'build/src/geomatch');
-const roms = process.env.GEOMATCH_TEST_ROMS || join(top, '../shared/roms');
-
-function findChromium() {
-  if (process.env.GM_CHROMIUM) return process.env.GM_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (r.status === 0) return r.stdout.trim();
-  }
-  throw new Error('no chromium on PATH (set GM_CHROMIUM)');
-}
+const { native, roms } = browser;
 
 // The machines both programs run on: files by the page's roles.
 const machines = [
@@ -74,18 +61,20 @@ class NativeDesk {
   }
   run(keys, cmos) {
     if (cmos) writeFileSync(join(this.dir, 'cmos', 'machine.nvr'), cmos);
-    const screen = this.dir + '-screen.txt';
-    const r = spawnSync(native, [...this.args, '--keys', keys, '--screen', screen],
+    const screen = this.dir + '-screen.txt', png = this.dir + '-screen.png';
+    const r = spawnSync(native, [...this.args, '--keys', keys, '--screen', screen, '--screen-png', png],
       { cwd: this.dir, encoding: 'utf8' });
     const out = { status: r.status, stdout: r.stdout, stderr: r.stderr };
     out.screen = existsSync(screen) ? readFileSync(screen, 'utf8') : '';
+    out.png = existsSync(png) ? readFileSync(png) : null;
     rmSync(screen, { force: true });
+    rmSync(png, { force: true });
     return out;
   }
   file(name) { return readFileSync(join(this.dir, name)); }
 }
 
-let server;
+let served;
 let origin;
 let context;
 let page;
@@ -93,21 +82,9 @@ const requests = [];
 const pageErrors = [];
 
 before(async () => {
-  server = spawn(process.execPath, [join(top, 'src/web/serve.mjs'), site, '0']);
-  origin = await new Promise((resolveUrl, reject) => {
-    server.stdout.on('data', (d) => {
-      const m = String(d).match(/http:\/\/[^/\s]+/);
-      if (m) resolveUrl(m[0]);
-    });
-    server.on('exit', () => reject(new Error('the page server stopped')));
-  });
-  context = await chromium.launchPersistentContext(mkdtempSync(join(tmpdir(), 'gm-chromium-')), {
-    executablePath: findChromium(),
-    headless: true,
-    acceptDownloads: true,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  served = await browser.servePage();
+  origin = served.origin;
+  context = await browser.launchChromium();
   page = context.pages()[0] || (await context.newPage());
   page.on('request', (r) => requests.push(r.url()));
   page.on('pageerror', (e) => pageErrors.push(e.stack || String(e)));
@@ -115,43 +92,11 @@ before(async () => {
 
 after(async () => {
   await context?.close();
-  server?.kill();
+  served?.stop();
 });
 
-// The page's key presses for a key script.
-function presses(script) {
-  const names = {
-    enter: 'Enter', esc: 'Escape', tab: 'Tab', bksp: 'Backspace', up: 'ArrowUp', down: 'ArrowDown',
-    left: 'ArrowLeft', right: 'ArrowRight', pgup: 'PageUp', pgdn: 'PageDown', home: 'Home',
-    end: 'End', ins: 'Insert', del: 'Delete',
-  };
-  const out = [];
-  for (let i = 0; i < script.length;) {
-    if (script[i] === '<') {
-      const close = script.indexOf('>', i);
-      const name = script.slice(i + 1, close).toLowerCase();
-      out.push(names[name] || name.toUpperCase());
-      i = close + 1;
-    } else {
-      out.push(script[i]);
-      i += 1;
-    }
-  }
-  return out;
-}
-
-async function settle() {
-  await page.waitForFunction(() => window.geomatch.idle() || window.geomatch.ended(), null,
-    { timeout: 30000 });
-}
-
-async function type(script) {
-  await page.focus('#screen');
-  for (const key of presses(script)) {
-    await page.keyboard.press(key);
-    await settle();
-  }
-}
+const settle = () => browser.settle(page);
+const type = (script) => browser.type(page, script);
 
 // Drops a file on the zone of a role, as a user drags it there.
 async function drop(role, name, bytes) {
@@ -179,6 +124,30 @@ async function startRun() {
 
 const screenText = () => page.evaluate(() => window.geomatch.screenText());
 
+// Waits until the canvas shows exactly the pixels of a --screen-png picture (the canvas blinks,
+// the picture is the visible phase). Resolves false when it never does.
+async function canvasShows(png) {
+  await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    c.getContext('2d').drawImage(img, 0, 0);
+    window.wantedPixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  }, png.toString('base64'));
+  try {
+    await page.waitForFunction(() => {
+      const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+      return got.length === window.wantedPixels.length && got.every((v, i) => v === window.wantedPixels[i]);
+    }, null, { timeout: 2000, polling: 50 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 async function downloaded(name) {
   const [file] = await Promise.all([
     page.waitForEvent('download'),
@@ -196,6 +165,7 @@ for (const machine of machines) {
 
     const install = 'ccc1<Down><Down>0yyc';
     let installed;
+    let fromPage;
     await t.test('an installation: screen, CMOS image and restart report', async () => {
       await startRun();
       await type(install);
@@ -208,16 +178,20 @@ for (const machine of machines) {
       assert.ok(leave.stdout.includes('restarted'), leave.stdout);
       assert.equal(await page.textContent('#report'), 'GEOMATCH ended.\n' + leave.stdout.trimEnd());
       const image = await downloaded('machine.nvr');
+      fromPage = image;
       assert.deepEqual(image, installed);
       assert.notDeepEqual(image, cmos);
       assert.equal(image.length, cmos.length);
       assert.deepEqual(image.subarray(0x34), cmos.subarray(0x34));
     });
 
-    await t.test('a second run shows the installed type', async () => {
+    await t.test('the downloaded image, dropped on a new page, shows the installed type', async () => {
+      await openPage(machine.files, fromPage);
       await startRun();
       await type('cc');
-      assert.equal(await screenText(), desk.run('cc', installed).screen);
+      const n = desk.run('cc', installed);
+      assert.equal(await screenText(), n.screen);
+      assert.ok(await canvasShows(n.png), 'the canvas differs from --screen-png');
     });
 
     const listings = [

@@ -81,8 +81,10 @@
     // Resolves with 1 when a key comes, 0 after ms milliseconds without one.
     waitKey(ms) {
       if (!this.stale && this.shown !== this.keysRead) {
-        this.shown = this.keysRead; // the files change only when keys are acted on
-        refreshDownloads(this);
+        // The first wait after keys were acted on (the others are blink phases).
+        this.shown = this.keysRead;
+        this.idleAt = performance.now();
+        refreshDownloads(this); // the files change only when keys are acted on
       }
       return new Promise((resolve) => {
         this.waiting = true;
@@ -99,6 +101,7 @@
     type(bytes) {
       if (this.ended || this.stale) return;
       this.keys.push(...bytes);
+      this.typedAt = performance.now();
       this.wake(1);
     }
     tone(hz) { if (!this.stale) speaker.tone(hz); }
@@ -308,6 +311,8 @@
     idle: () => !!current && current.waiting && current.keys.length === 0,
     ended: () => !!current && current.ended,
     status: () => (current ? current.status : undefined),
+    // When the last key was typed, and when the program last began to wait with no key left.
+    timing: () => (current ? { typedAt: current.typedAt, idleAt: current.idleAt } : {}),
     start,
   };
 
