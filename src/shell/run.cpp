@@ -54,7 +54,7 @@ void main() {
   pc().con_clrscr();
   winlib::cursor(2, 23);
   screens::display_adios();
-  if (must_boot == 1) restart_notice();
+  if (system::must_boot == 1) restart_notice();
 }
 
 }  // namespace gm::shell

@@ -5,9 +5,7 @@
 
 namespace gm::shell {
 
-extern int16_t old_pos;    // cursor position at start, row high byte, column low byte
-extern int16_t overide;    // 1 after the user forced AT mode
-extern uint8_t must_boot;  // a drive type was installed; read at exit
+extern int16_t old_pos;  // cursor position at start, row high byte, column low byte
 
 // The program's entry point. Returns when the program returns to DOS.
 void main();

@@ -3,7 +3,6 @@
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
 #include "shell/keys.h"
-#include "shell/run.h"
 #include "state/state.h"
 
 namespace gm::shell {
@@ -15,6 +14,7 @@ GM_STATE(machine::FarPtr) screenbase = {0xB800, 0x0000};
 GM_STATE(uint8_t) cursor_start = 0, cursor_stop = 0;
 GM_STATE(char) c = 0;
 GM_STATE(int16_t) quit = 0;
+GM_STATE(int16_t) overide = 0;
 
 void display_choice() {
   const uint8_t mode = pc().video_mode();
@@ -87,7 +87,7 @@ void cursor_on() { pc().set_cursor_shape(cursor_start, cursor_stop); }
 void clear_vars() {
   using namespace catalogue;
   scsi_2 = 0;
-  screens::file = 0;
+  screens::file = 0;  // reaches up: the output screens' flag, which this reset clears too
   ide = esdi = rll = scsi = embxt = mfm = mac = wpcreq = novell_cert = netware_rdy = sync = 0;
   s2_12 = s3_12 = s5_14 = s1_height = half_height = full_height = quorvex2 = zbr = 0;
   overide = 0;

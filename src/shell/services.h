@@ -13,6 +13,9 @@ extern machine::FarPtr screenbase;  // text screen buffer the full-screen images
 extern uint8_t cursor_start, cursor_stop;
 extern char c;        // last key byte read by the waits and dialogs
 extern int16_t quit;  // 1 when the last get_c / waitc ended on Esc
+// 1 after the user forced AT mode on the system-check screen. It is kept with the services
+// because clear_vars, which screens below that one call, resets it.
+extern int16_t overide;
 
 void display_choice();
 void dly(int16_t units);

@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "biostable/biostable.h"
-#include "screens/windows.h"
 #include "shell/keys.h"
+#include "shell/look.h"
 #include "shell/run.h"
 #include "shell/services.h"
 #include "system/system.h"
+#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::shell {
@@ -92,7 +93,7 @@ void padded(const char* text, int width, bool newline) {
 }
 
 void system_check() {
-  winlib::window_rec* w = screens::pick(screens::chksys, screens::mono_chksys);
+  winlib::window_rec* w = pick(system::chksys, system::mono_chksys);
   // Without its window the check is skipped: the machine is taken for a non-AT one, with
   // the BIOS table not located, so nothing can be installed.
   if (winlib::open_window(w) == -1) return;

@@ -3,14 +3,17 @@
 #include <cstdlib>
 
 #include "biostable/biostable.h"
-#include "screens/windows.h"
 #include "shell/keys.h"
-#include "shell/run.h"
+#include "shell/look.h"
 #include "shell/services.h"
+#include "state/state.h"
 #include "system/system.h"
+#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::system {
+
+GM_STATE(uint8_t) must_boot = 0;
 
 using machine::pc;
 using winlib::window_rec;
@@ -41,7 +44,7 @@ void put_back(const SavedTypes& s) {
 void install_type(int drive) {
   if (ps2 != 0) return;  // installation is refused on PS/2 models
   const uint8_t t = biostable::found_type;
-  window_rec* w = screens::pick(screens::settype, screens::mono_settype);
+  window_rec* w = shell::pick(settype, mono_settype);
   if (winlib::open_window(w) == -1) return;  // no dialog: nothing is installed, as after N
   winlib::cursor_window(0, 1);
   print_type_heading();
@@ -85,7 +88,7 @@ void install_type(int drive) {
     if (t == (drive == 0 ? drivec : drived)) {
       set_bios_chksum();
       winlib::wprint_string("\n New type installed             \n");
-      shell::must_boot = 1;
+      must_boot = 1;
     } else {
       // The stored checksum only covers the old bytes: leave none of the new ones behind, and
       // show the drives as they are again, the old type with its own geometry.
@@ -125,7 +128,7 @@ void write_type_warning() {
 }
 
 void warning() {
-  window_rec* w = screens::pick(screens::warn, screens::mono_warn);
+  window_rec* w = shell::pick(warn, mono_warn);
   shell::c = ' ';
   if (winlib::open_window(w) == -1) return;  // no warning shown: taken as N
   write_type_warning();

@@ -3,9 +3,10 @@
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
-#include "screens/windows.h"
+#include "shell/look.h"
 #include "state/state.h"
 #include "system/system.h"
+#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::system {
@@ -65,7 +66,7 @@ void print_type_heading() {
 }
 
 void drives_installed() {
-  window_rec* w = screens::pick(screens::chksys, screens::mono_chksys);
+  window_rec* w = shell::pick(chksys, mono_chksys);
   read_types();
   drive_line(w, 8, drivec, vector_drive0, false);
   drive_line(w, 9, drived, vector_drive1, false);
@@ -73,7 +74,7 @@ void drives_installed() {
 
 // The installation dialog shows this report before and after a change, on the same rows.
 void type_drives_installed() {
-  window_rec* w = screens::pick(screens::settype, screens::mono_settype);
+  window_rec* w = shell::pick(settype, mono_settype);
   read_types();
   drive_line(w, 5, drivec, vector_drive0, true);
   drive_line(w, 6, drived, vector_drive1, true);

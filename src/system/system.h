@@ -28,6 +28,7 @@ void drives_installed();
 void type_drives_installed();
 
 // Installation and restart.
+extern uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
 void set_drived_type();
 void warning();

@@ -9,9 +9,9 @@
 
 #include "biostable/biostable.h"
 #include "machine/rom.h"
-#include "screens/windows.h"
 #include "support/harness.h"
 #include "system/system.h"
+#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::test {
@@ -39,7 +39,7 @@ struct CheckScreen {
   TestPc pc;
   explicit CheckScreen(std::vector<uint8_t> rom) : pc("", with_rom(std::move(rom))) {
     winlib::vid_type();
-    EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
+    EXPECT_EQ(winlib::open_window(&system::chksys), 0);
   }
   static machine::PcConfig with_rom(std::vector<uint8_t> rom) {
     machine::PcConfig config;

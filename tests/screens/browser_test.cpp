@@ -226,7 +226,7 @@ TEST(Browser, ZeroInstallsTheOfferedTypeAsDriveZero) {
   const uint8_t offered = biostable::found_type;
   ASSERT_NE(offered, 0);
   EXPECT_EQ(system::drivec, offered);
-  EXPECT_EQ(shell::must_boot, 1);
+  EXPECT_EQ(system::must_boot, 1);
 }
 
 TEST(Browser, ScsiModelOffersTypeZero) {

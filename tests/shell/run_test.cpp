@@ -217,7 +217,7 @@ TEST(Exit, ReturnsToDosWithTheCursorBackAtColumnTwoRow23) {
 TEST(Exit, RestartsAfterAnInstallationWithTheNotice) {
   TestPc t(std::string(past_titles) + "c<Esc>");
   auto end = t.run([] {
-    must_boot = 1;
+    system::must_boot = 1;
     main();
   });
   ASSERT_TRUE(end.has_value());

@@ -8,6 +8,7 @@
 #include "screens/screens.h"
 #include "shell/run.h"
 #include "support/harness.h"
+#include "system/system.h"
 
 namespace gm::shell {
 namespace {
@@ -97,13 +98,13 @@ TEST(ClearVars, ResetsThePerModelFlagsTheFileFlagAndTheOverride) {
   for (int16_t* f : flags) *f = 1;
   scsi_2 = 1;
   screens::printer = 1;
-  must_boot = 1;
+  system::must_boot = 1;
   clear_vars();
   for (int16_t* f : flags) EXPECT_EQ(*f, 0);
   EXPECT_EQ(scsi_2, 0);
   // Not per-model state: the printer flag and the restart flag survive.
   EXPECT_EQ(screens::printer, 1);
-  EXPECT_EQ(must_boot, 1);
+  EXPECT_EQ(system::must_boot, 1);
 }
 
 // Key waits on a headless script (never typed ahead).

@@ -8,6 +8,7 @@
 #include "shell/run.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "system/system.h"
 #include "winlib/alloc.h"
 #include "winlib/state.h"
 
@@ -24,7 +25,7 @@ struct Scenario {
   bool (*done)(const test::TempDir& dir);
 };
 
-bool installed(const test::TempDir&) { return must_boot == 1; }
+bool installed(const test::TempDir&) { return system::must_boot == 1; }
 bool listed(const test::TempDir& dir) { return !test::slurp(dir.file("LIST.TXT")).empty(); }
 bool anything(const test::TempDir&) { return true; }
 

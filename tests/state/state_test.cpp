@@ -14,6 +14,7 @@
 #include "shell/run.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "system/system.h"
 
 // A global of a program folder left out of the state section on purpose, so that the check
 // below is seen to find one.
@@ -83,10 +84,10 @@ std::vector<std::string> changed_globals() {
   const std::vector<Symbol> symbols = data_symbols(this_test());
   // Where the section starts in the listing: a known global's place in memory tells.
   const auto section = reinterpret_cast<uintptr_t>(now.data());
-  const auto known = reinterpret_cast<uintptr_t>(&shell::must_boot);
+  const auto known = reinterpret_cast<uintptr_t>(&system::must_boot);
   uintptr_t start = 0;
   for (const Symbol& s : symbols)
-    if (s.name == "gm::shell::must_boot") start = s.address - (known - section);
+    if (s.name == "gm::system::must_boot") start = s.address - (known - section);
   for (const Symbol& s : symbols) {
     if (s.section != "gm_state") continue;
     const uintptr_t offset = s.address - start;

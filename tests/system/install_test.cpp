@@ -82,7 +82,7 @@ TEST(Install, WritesTheTypeAndTheChecksum) {
     EXPECT_EQ(regs->regs[0x19], c.ext0_after);
     EXPECT_EQ(regs->regs[0x1A], c.ext1_after);
     EXPECT_TRUE(sum_ok(*regs));
-    EXPECT_EQ(shell::must_boot, c.installed ? 1 : 0);
+    EXPECT_EQ(system::must_boot, c.installed ? 1 : 0);
     if (c.installed && c.type != 0) {
       EXPECT_EQ(pc.pc().get_vector(vector), bt::type_ptr(c.type));
     } else {
@@ -147,7 +147,7 @@ TEST(Install, FailedReadBackLeavesCmosAsItWas) {
     run_dialog(pc, f.drive);
 
     EXPECT_EQ(regs->regs, before);
-    EXPECT_EQ(shell::must_boot, 0);
+    EXPECT_EQ(system::must_boot, 0);
     // The drive's vector is as it was, and the report shows the old type with its geometry.
     EXPECT_EQ(pc.pc().get_vector(vector), old_vector);
     const std::string screen = pc.dump();
@@ -226,7 +226,7 @@ TEST(Install, CmosImageFile) {
     TestPc pc("yyc", std::move(config));
     prepare(5);
     sys::set_drived_type();
-    EXPECT_EQ(shell::must_boot, 1);
+    EXPECT_EQ(system::must_boot, 1);
   }
 
   std::ifstream in(path, std::ios::binary);

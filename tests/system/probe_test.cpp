@@ -6,9 +6,9 @@
 #include <string>
 
 #include "biostable/rom_image.h"
-#include "screens/windows.h"
 #include "support/harness.h"
 #include "system/system.h"
+#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::test {
@@ -24,7 +24,7 @@ constexpr int win_row = 5;
 struct Probe {
   explicit Probe(machine::PcConfig config) : pc("", std::move(config)) {
     winlib::vid_type();
-    EXPECT_EQ(winlib::open_window(&screens::chksys), 0);
+    EXPECT_EQ(winlib::open_window(&system::chksys), 0);
     sys::checkat();
   }
   [[nodiscard]] std::string class_text(std::size_t len) const {

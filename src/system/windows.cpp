@@ -1,8 +1,13 @@
-#include "screens/windows.h"
+#include "system/windows.h"
 
+#include "shell/look.h"
 #include "state/state.h"
 
-namespace gm::screens {
+namespace gm::system {
+
+using shell::blue_dialog;
+using winlib::framed;
+using winlib::mono_twin;
 
 namespace {
 constexpr window_rec chksys_colour = framed(blue_dialog, 5, 4, 75, 20);
@@ -14,4 +19,4 @@ GM_STATE(window_rec) chksys = chksys_colour, mono_chksys = mono_twin(chksys_colo
 GM_STATE(window_rec) settype = settype_colour, mono_settype = mono_twin(settype_colour);
 GM_STATE(window_rec) warn = warn_colour, mono_warn = mono_twin(warn_colour);
 
-}  // namespace gm::screens
+}  // namespace gm::system
