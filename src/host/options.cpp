@@ -3,12 +3,19 @@
 #include "host/options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "host/headless.h"
 
 #ifndef GM_VERSION
 #define GM_VERSION "unknown"
+#endif
+#ifndef GM_DOC_DIR
+#define GM_DOC_DIR "/usr/local/share/doc/geomatch"
+#endif
+#ifndef GM_SOURCE_DOC
+#define GM_SOURCE_DOC GM_DOC_DIR "/GEOMATCH.DOC"
 #endif
 
 namespace gm::host {
@@ -283,14 +290,39 @@ std::string options_help(unsigned groups) {
   return out;
 }
 
+namespace {
+
+// GEOMATCH.DOC where it is installed, or in the source tree of a build that is not installed.
+std::string manual_path() {
+  for (const char* path : {GM_DOC_DIR "/GEOMATCH.DOC", GM_SOURCE_DOC}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return GM_DOC_DIR "/GEOMATCH.DOC";
+}
+
+}  // namespace
+
 std::string usage_text() {
   return "Usage: geomatch [OPTIONS]\n"
          "Finds which BIOS drive type fits a Quorvex hard disk best, on an emulated PC/AT.\n"
          "\n" +
          options_help(kAllOptions) +
          "\n"
+         "Keys: c goes on from the title screens and the system check (o there forces AT\n"
+         "mode); in the main menu 1 to 4, or Up, Down and Enter, choose, F1 shows help and\n"
+         "Esc leaves; in the model browser Up, Down, PgUp, PgDn, Home and End choose a\n"
+         "model, Enter shows its installation note, 0 and 1 install its best type as the\n"
+         "CMOS type of drive 0 or drive 1 (after two questions), Esc goes back.\n"
+         "\n"
          "Exit status: 0 when the program ended or the key script ran out, 2 for unusable\n"
-         "options or input files, 1 for anything else.\n";
+         "options or input files (or no usable terminal), 1 for anything else; 128 + N\n"
+         "when signal N ended the run (130 for Ctrl-C).\n"
+         "\n"
+         "The user's manual, GEOMATCH.DOC:\n  " +
+         manual_path() +
+         "\n"
+         "The reference: man geomatch\n";
 }
 
 std::string version_text() { return "geomatch " GM_VERSION "\n"; }
