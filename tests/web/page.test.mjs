@@ -39,7 +39,7 @@ function cmosImage(dir) {
 // The native program with the page's command line: the files under role folders, as the page
 // keeps them, so that messages name the same paths. Each run starts from the CMOS image given.
 class NativeDesk {
-  constructor(files, withCmos) {
+  constructor(files, withCmos, video = '3') {
     this.dir = mkdtempSync(join(tmpdir(), 'gm-native-'));
     this.args = [];
     for (const role of ['rom', 'even', 'odd', 'option']) {
@@ -57,7 +57,7 @@ class NativeDesk {
       mkdirSync(join(this.dir, 'cmos'), { recursive: true });
       this.args.push('--cmos', 'cmos/machine.nvr');
     }
-    this.args.push('--video', '3', '--printer', 'geomatch.prn');
+    this.args.push('--video', video, '--printer', 'geomatch.prn');
   }
   run(keys, cmos) {
     if (cmos) writeFileSync(join(this.dir, 'cmos', 'machine.nvr'), cmos);
@@ -209,6 +209,25 @@ for (const machine of machines) {
     }
   });
 }
+
+test('an option ROM and the monochrome screen look as they do natively', async () => {
+  const cases = [
+    { what: 'an option ROM at C800', keys: 'cc', video: '3', segment: 'C800',
+      files: { rom: join(roms, 'ami-286.bin'), option: join(roms, 'ibm5160-1982.bin') } },
+    { what: 'mode 7', keys: 'ccc1<Down>', video: '7', files: {} },
+  ];
+  for (const c of cases) {
+    const n = new NativeDesk({ ...c.files, segment: c.segment }, false, c.video).run(c.keys);
+    assert.equal(n.status, 0, c.what + ': ' + n.stderr);
+    await openPage(c.files, null);
+    if (c.segment) await page.fill('#segment', c.segment);
+    await page.selectOption('#video', c.video);
+    await startRun();
+    await type(c.keys);
+    assert.equal(await screenText(), n.screen, c.what);
+    assert.ok(await canvasShows(n.png), c.what + ': the canvas differs from --screen-png');
+  }
+});
 
 test('unusable files are refused with the words of the command line', async () => {
   const work = mkdtempSync(join(tmpdir(), 'gm-web-'));
