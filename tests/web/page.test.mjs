@@ -229,6 +229,29 @@ test('an option ROM and the monochrome screen look as they do natively', async (
   }
 });
 
+test('the screen blinks, and with sound allowed the tunes reach the speaker', async () => {
+  await openPage({}, null);
+  // The title's prompt blinks: the canvas takes two looks while the program waits.
+  const frame = () => page.evaluate(() => {
+    const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+    let h = 0;
+    for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + 3 * d[i + 1] + 7 * d[i + 2]) | 0;
+    return h;
+  });
+  const looks = new Set();
+  for (let i = 0; i < 20 && looks.size < 2; i++) {
+    looks.add(await frame());
+    await page.waitForTimeout(60);
+  }
+  assert.equal(looks.size, 2);
+  await page.check('#sound');
+  await startRun();
+  await type('cc');
+  const tones = await page.evaluate(() => window.geomatch.tones());
+  assert.ok(tones.some((hz) => hz > 0), String(tones));
+  assert.equal(tones.at(-1), 0, 'the speaker is switched off after the tune');
+});
+
 test('unusable files are refused with the words of the command line', async () => {
   const work = mkdtempSync(join(tmpdir(), 'gm-web-'));
   writeFileSync(join(work, 'empty.bin'), '');

@@ -18,6 +18,10 @@
 
   // The files the user dropped, by role: { name, bytes }.
   const dropped = { rom: null, even: null, odd: null, option: null, cmos: null };
+  // The files runs have written (listing files, printer output), kept for the next run as
+  // they would stay in a folder: name -> bytes.
+  let written = new Map();
+  const tones = []; // the speaker's frequencies, as the program switched it
   let cp437 = null; // code point -> code page 437 byte, from the program's own table
   let current = null; // the run on screen
   let links = [];
@@ -104,7 +108,11 @@
       this.typedAt = performance.now();
       this.wake(1);
     }
-    tone(hz) { if (!this.stale) speaker.tone(hz); }
+    tone(hz) {
+      if (this.stale) return;
+      tones.push(hz);
+      speaker.tone(hz);
+    }
   }
 
   function say(text) { $('status').textContent = text; }
@@ -169,12 +177,15 @@
       const bytes = fs.readFile(folder + '/cmos/' + run.cmos);
       items.push(download(run.cmos, bytes, 'the CMOS image as it is now'));
     }
+    const files = new Map();
     for (const name of fs.readdir(folder).sort()) {
       const path = folder + '/' + name;
       if (!fs.isFile(fs.stat(path).mode)) continue;
-      items.push(download(name, fs.readFile(path),
+      files.set(name, fs.readFile(path));
+      items.push(download(name, files.get(name),
         name === 'geomatch.prn' ? 'printer output' : 'written by GEOMATCH'));
     }
+    written = files;
     for (const url of links.splice(0, links.length - items.length)) URL.revokeObjectURL(url);
     const list = $('downloads');
     list.replaceChildren(...items);
@@ -223,6 +234,7 @@
       fs.mkdir(folder + '/' + role);
       fs.writeFile(folder + '/' + role + '/' + dropped[role].name, dropped[role].bytes);
     }
+    for (const [name, bytes] of written) fs.writeFile(folder + '/' + name, bytes);
     fs.chdir(folder);
     canvas.focus();
     const status = await module.ccall('gm_web_run', 'number', ['string'], [line.args.join('\n')],
@@ -300,6 +312,7 @@
   $('again').addEventListener('click', start);
   $('forget').addEventListener('click', () => {
     for (const role of Object.keys(dropped)) dropped[role] = null;
+    written = new Map();
     showDropped();
     say('Ready: ' + describe() + '. Press Start again to run.');
   });
@@ -311,6 +324,7 @@
     idle: () => !!current && current.waiting && current.keys.length === 0,
     ended: () => !!current && current.ended,
     status: () => (current ? current.status : undefined),
+    tones: () => tones.slice(),
     // When the last key was typed, and when the program last began to wait with no key left.
     timing: () => (current ? { typedAt: current.typedAt, idleAt: current.idleAt } : {}),
     start,
