@@ -78,56 +78,96 @@ bool EmulatedPc::file_exists(std::string_view name) {
 
 int EmulatedPc::file_create(std::string_view name) {
   State& s = *s_;
-  std::string path = file_path(s.config, name);
+  const std::string path = follow_links(file_path(s.config, name));
   if (path.empty()) {
     s.last_errno = ENOENT;
     return -1;
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    s.last_errno = errno;
-    return -1;
+  OpenFile f;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    f.device.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (!f.device.valid()) {
+      s.last_errno = errno;
+      return -1;
+    }
+  } else {
+    // The new file keeps the mode of the one it replaces, and its owner and group where this
+    // user may give them (root, or the owner).
+    std::optional<FileOwner> owner;
+    if (exists) {
+      const bool may_chown = ::geteuid() == 0 || ::geteuid() == st.st_uid;
+      owner = FileOwner{may_chown ? st.st_uid : ::geteuid(), may_chown ? st.st_gid : ::getegid(),
+                        static_cast<mode_t>(st.st_mode & 07777)};
+    }
+    std::string why;
+    f.replacement = FileReplacement::begin(path, owner, why, &s.last_errno);
+    if (!f.replacement) return -1;
   }
   for (std::size_t i = 0; i < s.files.size(); ++i) {
-    if (s.files[i].fd < 0) {
-      s.files[i] = OpenFile{fd, false};
+    if (!s.files[i].open()) {
+      s.files[i] = std::move(f);
       return static_cast<int>(i);
     }
   }
-  s.files.push_back(OpenFile{fd, false});
+  s.files.push_back(std::move(f));
   return static_cast<int>(s.files.size() - 1);
 }
 
+namespace {
+
+OpenFile* open_file(std::vector<OpenFile>& files, int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= files.size()) return nullptr;
+  OpenFile& f = files[static_cast<std::size_t>(handle)];
+  return f.open() ? &f : nullptr;
+}
+
+}  // namespace
+
 bool EmulatedPc::file_write(int handle, std::string_view text) {
   State& s = *s_;
-  if (handle < 0 || static_cast<std::size_t>(handle) >= s.files.size() || s.files[handle].fd < 0) {
+  OpenFile* f = open_file(s.files, handle);
+  if (f == nullptr) {
     s.last_errno = EBADF;
     return false;
   }
-  OpenFile& f = s.files[handle];
-  if (const int e = write_all(f.fd, to_crlf(text)); e != 0) {
+  const std::string data = to_crlf(text);
+  if (f->replacement) {
+    if (f->replacement->write(data).empty()) return true;
+    s.last_errno = f->replacement->error_code();
+  } else if (const int e = write_all(f->device.get(), data); e != 0) {
     s.last_errno = e;
-    f.failed = true;
-    return false;
+  } else {
+    return true;
   }
-  return true;
+  f->failed = true;
+  return false;
 }
 
 // Fails when closing fails or when any write to the file failed, so that a caller who only
-// checks the close still learns that the file is incomplete.
+// checks the close still learns that the file is incomplete; then a file that was there keeps
+// its old contents.
 bool EmulatedPc::file_close(int handle) {
   State& s = *s_;
-  if (handle < 0 || static_cast<std::size_t>(handle) >= s.files.size() || s.files[handle].fd < 0) {
+  OpenFile* open = open_file(s.files, handle);
+  if (open == nullptr) {
     s.last_errno = EBADF;
     return false;
   }
-  OpenFile f = s.files[handle];
-  s.files[handle] = OpenFile{};
-  if (::close(f.fd) != 0) {
-    s.last_errno = errno;
+  OpenFile f = std::move(*open);
+  *open = OpenFile{};
+  if (f.device.valid()) {
+    const int e = f.device.close();
+    if (e != 0) s.last_errno = e;
+    return e == 0 && !f.failed;
+  }
+  if (f.failed) return false;  // the replacement goes; the old file stays
+  if (!f.replacement->commit().empty()) {
+    s.last_errno = f.replacement->error_code();
     return false;
   }
-  return !f.failed;
+  return true;
 }
 
 void EmulatedPc::report_error(std::string_view name) {

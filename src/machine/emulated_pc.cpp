@@ -63,8 +63,6 @@ EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
 
 EmulatedPc::~EmulatedPc() {
   if (s_->printer_fd >= 0) ::close(s_->printer_fd);
-  for (const OpenFile& f : s_->files)
-    if (f.fd >= 0) ::close(f.fd);
 }
 
 uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const {

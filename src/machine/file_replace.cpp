@@ -31,7 +31,9 @@ int step(Op op) {
 
 int err_of(int result) { return result == 0 ? 0 : errno; }
 
-std::string failed(const char* what, int e) { return std::string(what) + ": " + std::strerror(e); }
+std::string why_failed(const char* what, int e) {
+  return std::string(what) + ": " + std::strerror(e);
+}
 
 std::string folder_of(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -57,39 +59,41 @@ void inject_replace_fault(int n, int err) {
 
 std::optional<FileReplacement> FileReplacement::begin(const std::string& path,
                                                       const std::optional<FileOwner>& owner,
-                                                      std::string& error) {
+                                                      std::string& error, int* code) {
   std::string temp = path + std::string(kTempMark) + std::string(kTempTail, 'X');
   int raw = -1;
   int e = step([&] {
     raw = ::mkstemp(temp.data());
     return raw < 0 ? errno : 0;
   });
-  if (e != 0) {
-    error = failed("creating a temporary file beside it", e);
+  auto fail = [&](const char* what) {
+    error = why_failed(what, e);
+    if (code) *code = e;
     return std::nullopt;
-  }
+  };
+  if (e != 0) return fail("creating a temporary file beside it");
   FileReplacement r(path, std::move(temp), UniqueFd(raw));
   if (owner) {
     const bool same = ::geteuid() == owner->uid && ::getegid() == owner->gid;
     e = step([&] { return same ? 0 : err_of(::fchown(raw, owner->uid, owner->gid)); });
-    if (e != 0) {
-      error = failed("giving the new file the owner and group of the old one", e);
-      return std::nullopt;
-    }
+    if (e != 0) return fail("giving the new file the owner and group of the old one");
   }
   const mode_t mode = owner ? owner->mode : (0666 & ~umask_now());
   e = step([&] { return err_of(::fchmod(raw, mode)); });
-  if (e != 0) {
-    error = failed("giving the new file the mode of the old one", e);
-    return std::nullopt;
-  }
+  if (e != 0) return fail("giving the new file the mode of the old one");
   return r;
 }
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : path_(std::move(other.path_)),
       temp_(std::exchange(other.temp_, std::string())),
-      fd_(std::move(other.fd_)) {}
+      fd_(std::move(other.fd_)),
+      error_code_(other.error_code_) {}
+
+std::string FileReplacement::failed(const char* what, int e) {
+  error_code_ = e;
+  return why_failed(what, e);
+}
 
 FileReplacement::~FileReplacement() { abandon(); }
 

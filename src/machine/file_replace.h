@@ -25,10 +25,11 @@ struct FileOwner {
 class FileReplacement {
  public:
   // Begins a new version of path. It gets owner's owner, group and mode; without owner (a new
-  // file) mode 0666 as the umask allows. Returns why it cannot begin in error.
+  // file) mode 0666 as the umask allows. Returns why it cannot begin in error, and the errno
+  // value in code when asked.
   static std::optional<FileReplacement> begin(const std::string& path,
                                               const std::optional<FileOwner>& owner,
-                                              std::string& error);
+                                              std::string& error, int* code = nullptr);
   ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(FileReplacement&& other) noexcept;
   FileReplacement& operator=(FileReplacement&&) = delete;
@@ -48,14 +49,18 @@ class FileReplacement {
   std::string commit_new(UniqueFd* keep_open, bool& existed);
   // Gives up: path is untouched and the temporary file is gone.
   void abandon();
+  // The errno value of the last write or commit that failed.
+  [[nodiscard]] int error_code() const { return error_code_; }
 
  private:
   std::string sync_and_close(bool keep_open);
   void finish(UniqueFd* keep_open);
   FileReplacement(std::string path, std::string temp, UniqueFd fd)
       : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+  std::string failed(const char* what, int e);
   std::string path_, temp_;
   UniqueFd fd_;
+  int error_code_ = 0;
 };
 
 // The file a name leads to through symbolic links (a dangling link: where it leads), so that

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "machine/emulated_pc.h"
+#include "machine/fd.h"
+#include "machine/file_replace.h"
 
 namespace gm::machine {
 
@@ -43,9 +46,14 @@ class Memory {
   std::unique_ptr<uint8_t, Free> bytes_;
 };
 
+// A text file the program writes. A regular file (new or there already) is written as a
+// replacement that takes its place at the close, so that a listing that cannot be written
+// whole leaves the old file as it was; a device or pipe named as the file is written directly.
 struct OpenFile {
-  int fd = -1;
+  std::optional<FileReplacement> replacement;
+  UniqueFd device;
   bool failed = false;  // a write failed; close reports it too
+  [[nodiscard]] bool open() const { return replacement.has_value() || device.valid(); }
 };
 
 struct EmulatedPc::State {

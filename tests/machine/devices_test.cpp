@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "machine/fake_front.h"
+#include "machine/file_replace.h"
 #include "machine/run_end.h"
 #include "support/harness.h"
 
@@ -166,6 +170,59 @@ TEST_F(Dos, FileFailuresReturnMinusOneOrFalseAndAreReported) {
   rig.pc.set_cursor_pos(5, 0);
   rig.pc.report_error("FULL.TXT");
   EXPECT_EQ(rig.text(0, 5, 33), "FULL.TXT: No space left on device");
+}
+
+// A listing over a file that is there replaces it whole or not at all: a write or a step of
+// the replacement failing leaves the old file as it was and nothing beside it. A file left
+// open when the run ends is not written either. The new file keeps the old one's mode and,
+// for root, its owner and group.
+TEST_F(Dos, ListingOverAFileReplacesItWholeOrNotAtAll) {
+  Rig rig(config());
+  const std::string old_file = dir.file("TYPES.TXT");
+  auto names = [&] {
+    std::string s;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      s += e.path().filename().string() + " ";
+    return s;
+  };
+  int steps = 1;
+  for (;; ++steps) {
+    SCOPED_TRACE(steps);
+    ASSERT_LT(steps, 20);
+    { std::ofstream(old_file) << "old listing\r\n"; }
+    ::chmod(old_file.c_str(), 0640);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(old_file.c_str(), 65534, 65534), 0);
+    machine::inject_replace_fault(steps, ENOSPC);
+    const int h = rig.pc.file_create("TYPES.TXT");
+    const bool written =
+        h >= 0 && rig.pc.file_write(h, "new listing\n") && rig.pc.file_write(h, "page 2\n\f");
+    const bool closed = h >= 0 && rig.pc.file_close(h);
+    machine::inject_replace_fault(0, 0);
+    EXPECT_EQ(names(), "TYPES.TXT ");
+    if (written && closed) break;
+    EXPECT_EQ(read_text(old_file), "old listing\r\n");
+    rig.pc.set_cursor_pos(0, 0);
+    rig.pc.report_error("TYPES.TXT");
+    EXPECT_EQ(rig.text(0, 0, 34), "TYPES.TXT: No space left on device");
+  }
+  EXPECT_GE(steps, 6);
+  EXPECT_EQ(read_text(old_file), "new listing\r\npage 2\r\n\f");
+  struct stat st {};
+  ASSERT_EQ(::stat(old_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+
+  {
+    Rig stopped(config());
+    const int h = stopped.pc.file_create("TYPES.TXT");
+    ASSERT_GE(h, 0);
+    EXPECT_TRUE(stopped.pc.file_write(h, "half a listing\n"));
+  }  // the run ends before the close
+  EXPECT_EQ(read_text(old_file), "new listing\r\npage 2\r\n\f");
+  EXPECT_EQ(names(), "TYPES.TXT ");
 }
 
 TEST_F(Dos, NoCommandProcessor) {
