@@ -63,7 +63,7 @@ std::optional<FileReplacement> FileReplacement::begin(const std::string& path,
   std::string temp = path + std::string(kTempMark) + std::string(kTempTail, 'X');
   int raw = -1;
   int e = step([&] {
-    raw = ::mkstemp(temp.data());
+    raw = ::mkostemp(temp.data(), O_CLOEXEC);
     return raw < 0 ? errno : 0;
   });
   auto fail = [&](const char* what) {
@@ -89,6 +89,17 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       temp_(std::exchange(other.temp_, std::string())),
       fd_(std::move(other.fd_)),
       error_code_(other.error_code_) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, std::string());
+    fd_ = std::move(other.fd_);
+    error_code_ = other.error_code_;
+  }
+  return *this;
+}
 
 std::string FileReplacement::failed(const char* what, int e) {
   error_code_ = e;

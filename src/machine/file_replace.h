@@ -32,7 +32,7 @@ class FileReplacement {
                                               std::string& error, int* code = nullptr);
   ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(FileReplacement&& other) noexcept;
-  FileReplacement& operator=(FileReplacement&&) = delete;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 

@@ -124,8 +124,16 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
           t.faults.push_back(what + "neither the old nor the new image");
         }
         if (!machine::cmos_checksum_ok(now)) t.faults.push_back(what + "wrong checksum");
-        // The next start tidies up after the stopped run.
-        if (!machine::CmosImage::open(image).image) t.faults.push_back(what + "next start refused");
+        // The next start tidies up after the stopped run. (A program another worker is
+        // starting holds copies of this process's descriptors for a moment, the lock among
+        // them: a refusal is tried again.)
+        machine::CmosImage::Opened next = machine::CmosImage::open(image);
+        for (int again = 0; !next.image && again < 100; ++again) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          next = machine::CmosImage::open(image);
+        }
+        if (!next.image) t.faults.push_back(what + "next start refused: " + next.error);
+        next.image.reset();
         for (const auto& e : std::filesystem::directory_iterator(folder))
           if (e.path().filename() != "machine.nvr")
             t.faults.push_back(what + "left " + e.path().filename().string());

@@ -191,7 +191,9 @@ TEST_F(Dos, ListingOverAFileReplacesItWholeOrNotAtAll) {
     ASSERT_LT(steps, 20);
     { std::ofstream(old_file) << "old listing\r\n"; }
     ::chmod(old_file.c_str(), 0640);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(old_file.c_str(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(old_file.c_str(), 65534, 65534), 0);
+    }
     machine::inject_replace_fault(steps, ENOSPC);
     const int h = rig.pc.file_create("TYPES.TXT");
     const bool written =
