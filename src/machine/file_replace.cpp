@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 namespace gm::machine {
@@ -44,10 +45,18 @@ std::string name_of(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-mode_t umask_now() {
-  const mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
+// Opens a new file path + kTempMark + six letters or digits, created here and now with mode;
+// returns -1 with errno set when none can be made.
+int create_temporary(const std::string& path, mode_t mode, std::string& temp) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 rng(std::random_device{}());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + std::string(kTempMark);
+    for (std::size_t i = 0; i < kTempTail; ++i) temp.push_back(kChars[rng() % (sizeof kChars - 1)]);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -60,10 +69,12 @@ void inject_replace_fault(int n, int err) {
 std::optional<FileReplacement> FileReplacement::begin(const std::string& path,
                                                       const std::optional<FileOwner>& owner,
                                                       std::string& error, int* code) {
-  std::string temp = path + std::string(kTempMark) + std::string(kTempTail, 'X');
+  std::string temp;
   int raw = -1;
   int e = step([&] {
-    raw = ::mkostemp(temp.data(), O_CLOEXEC);
+    // Only its owner may open the file until it has the mode of the file it replaces; a new
+    // file gets 0666 as the umask allows.
+    raw = create_temporary(path, owner ? 0600 : 0666, temp);
     return raw < 0 ? errno : 0;
   });
   auto fail = [&](const char* what) {
@@ -77,10 +88,9 @@ std::optional<FileReplacement> FileReplacement::begin(const std::string& path,
     const bool same = ::geteuid() == owner->uid && ::getegid() == owner->gid;
     e = step([&] { return same ? 0 : err_of(::fchown(raw, owner->uid, owner->gid)); });
     if (e != 0) return fail("giving the new file the owner and group of the old one");
+    e = step([&] { return err_of(::fchmod(raw, owner->mode)); });
+    if (e != 0) return fail("giving the new file the mode of the old one");
   }
-  const mode_t mode = owner ? owner->mode : (0666 & ~umask_now());
-  e = step([&] { return err_of(::fchmod(raw, mode)); });
-  if (e != 0) return fail("giving the new file the mode of the old one");
   return r;
 }
 
