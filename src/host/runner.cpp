@@ -151,6 +151,7 @@ RunOutcome run_program(const Program& program) {
 std::string power_on_text(const machine::PowerOnReport& r) {
   // One drive a line under a heading, so that the report fits an 80-column terminal.
   std::string s = "The computer was restarted. Its power-on check found:\n";
+  if (!r.cmos_present) return s + "  CMOS: none (a machine of this class has no AT CMOS)\n";
   s += r.checksum_ok ? "  CMOS checksum: valid\n" : "  CMOS checksum: INVALID\n";
   s += "  Drive  Type  Cylinders  Heads  Sectors per track  Write precomp  Landing zone\n";
   for (int d = 0; d < 2; ++d) {

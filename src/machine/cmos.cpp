@@ -23,6 +23,13 @@ class MemoryCmos final : public Cmos {
   std::vector<uint8_t> bytes_;
 };
 
+class AbsentCmos final : public Cmos {
+ public:
+  [[nodiscard]] std::size_t size() const override { return 0; }
+  uint8_t read(std::size_t) override { return 0xFF; }
+  bool write(std::size_t, uint8_t) override { return false; }
+};
+
 class ImageCmos final : public Cmos {
  public:
   explicit ImageCmos(std::unique_ptr<CmosImage> image)
@@ -71,6 +78,8 @@ std::unique_ptr<Cmos> make_memory_cmos(std::vector<uint8_t> bytes) {
   if (bytes.size() < kCmosMinSize) bytes.resize(kCmosMinSize, 0);
   return std::make_unique<MemoryCmos>(std::move(bytes));
 }
+
+std::unique_ptr<Cmos> make_absent_cmos() { return std::make_unique<AbsentCmos>(); }
 
 std::unique_ptr<Cmos> make_image_cmos(std::unique_ptr<CmosImage> image) {
   return std::make_unique<ImageCmos>(std::move(image));

@@ -30,6 +30,9 @@ class Cmos {
 std::unique_ptr<Cmos> make_memory_cmos();
 std::unique_ptr<Cmos> make_memory_cmos(std::vector<uint8_t> bytes);
 
+// The CMOS of a machine that has none: no registers; reads give FFh, writes are lost.
+std::unique_ptr<Cmos> make_absent_cmos();
+
 // CMOS kept in an open image file. Writes are held in memory and saved together at the next
 // read (or flush), so that an installation (its type registers, then reading them back)
 // reaches the file as one replacement. When the writes change registers 10h-2Dh and leave

@@ -49,7 +49,8 @@ EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
     map_image(s.mem, uint32_t{opt.segment} << 4, opt.image);
 
   s.cmos = std::move(s.config.cmos);
-  if (!s.cmos) s.cmos = make_memory_cmos();
+  if (!s.cmos)
+    s.cmos = has_at_cmos(*this, s.config.machine) ? make_memory_cmos() : make_absent_cmos();
 
   s.mode = (s.config.video_mode == 2 || s.config.video_mode == 7) ? s.config.video_mode : 3;
   if (s.mode == 7) {

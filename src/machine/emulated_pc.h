@@ -30,7 +30,8 @@ struct OptionRom {
 struct PcConfig {
   std::vector<uint8_t> system_rom;        // mapped to end at FFFFFh; empty: the built-in ROM
   std::vector<OptionRom> option_roms;
-  std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents
+  std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents,
+                                          // or none on a PC, XT, PCjr or Convertible
   std::optional<MachineKind> machine;     // null: the service answers from the ROM
   uint8_t video_mode = 3;                 // 2, 3 or 7
   std::string printer_path = "geomatch.prn";
@@ -47,6 +48,7 @@ struct Tone {
 
 // What the BIOS power-on check found in CMOS.
 struct PowerOnReport {
+  bool cmos_present = true;  // false: a machine without AT CMOS (no types, no checksum)
   bool checksum_ok = false;
   int drive_type[2] = {0, 0};
   // Geometry of the parameter block vector 41h / 46h points at (zero when the type is 0).

@@ -26,6 +26,13 @@ inline constexpr int kCols = 80;
 // configuration table answered for --machine.
 inline constexpr FarPtr kNoDriveBlock{0x9FC0, 0x0000};
 inline constexpr FarPtr kMachineTable{0x9FC0, 0x0010};
+// Where a BIOS with a user-definable type (AMI's) builds that type's parameter blocks for
+// drive 0 and drive 1: low memory above the vectors the BIOS owns.
+inline constexpr FarPtr kUserTypeBlock[2] = {{0x0030, 0x0000}, {0x0030, 0x0010}};
+
+// Whether a machine of this class has AT CMOS: not the PC, XT, PCjr and Convertible classes,
+// told by kind (--machine) or else by the model byte of the ROM.
+bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind);
 
 // The 1 MiB of memory, from calloc: the system hands it out as zeroed pages on first use, so
 // memory the program never touches costs nothing.

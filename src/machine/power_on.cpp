@@ -70,6 +70,42 @@ int count_types(std::span<const uint8_t> rom, uint16_t type1) {
   return n;
 }
 
+bool block_is_empty(const EmulatedPc& pc, FarPtr block) {
+  for (uint16_t i = 0; i < 16; ++i)
+    if (pc.peekb(block.seg, static_cast<uint16_t>(block.off + i)) != 0) return false;
+  return true;
+}
+
+// Whether the ROM text offers a user-definable type: one of the words setup screens use for
+// it, in any case.
+bool offers_user_type(std::span<const uint8_t> rom) {
+  std::string text(rom.size(), '\0');
+  std::transform(rom.begin(), rom.end(), text.begin(),
+                 [](uint8_t b) { return static_cast<char>(std::tolower(b)); });
+  for (const char* word : {"custom", "user type", "user defined", "user-defined"})
+    if (text.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// The 16-byte parameter block of drive d's user-definable type, from its CMOS bytes in the
+// layout AMI and Award setups use (drive 0 at 1Bh-23h, drive 1 at 24h-2Ch): cylinders (word),
+// heads, write precompensation (word), control byte, landing zone (word), sectors per track.
+void build_user_block(EmulatedPc& pc, Cmos& cmos, int d, FarPtr block) {
+  const std::size_t base = d == 0 ? 0x1B : 0x24;
+  uint8_t b[16] = {};
+  auto reg = [&](std::size_t i) { return cmos.read(base + i); };
+  b[0] = reg(0);  // cylinders
+  b[1] = reg(1);
+  b[2] = reg(2);  // heads
+  b[5] = reg(3);  // write precompensation
+  b[6] = reg(4);
+  b[8] = reg(5);   // control byte
+  b[12] = reg(6);  // landing zone
+  b[13] = reg(7);
+  b[14] = reg(8);  // sectors per track
+  for (uint16_t i = 0; i < 16; ++i) pc.pokeb(block.seg, static_cast<uint16_t>(block.off + i), b[i]);
+}
+
 }  // namespace
 
 std::optional<MachineKind> parse_machine_kind(std::string_view name) {
@@ -87,20 +123,38 @@ std::vector<std::string_view> machine_kind_names() {
   return names;
 }
 
+bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind) {
+  uint8_t model = 0;
+  if (kind) {
+    model = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindInfo& k) {
+              return k.kind == *kind;
+            })->model;
+  } else if (pc.peekw(kBiosSeg, 0xE6F5) == 0x0008) {
+    model = pc.peekb(kBiosSeg, 0xE6F7);  // the configuration table's model byte
+  } else {
+    model = pc.peekb(kBiosSeg, 0xFFFE);
+  }
+  // PC, XT (two model bytes), PCjr, Convertible.
+  return model != 0xFF && model != 0xFE && model != 0xFB && model != 0xFD && model != 0xF9;
+}
+
 PowerOnReport EmulatedPc::power_on() {
   State& s = *s_;
   PowerOnReport r;
+  r.cmos_present = s.cmos->size() != 0;
 
   uint16_t sum = 0;
   for (uint8_t reg = 0x10; reg <= 0x2D; ++reg) sum = static_cast<uint16_t>(sum + s.cmos->read(reg));
   uint16_t stored = static_cast<uint16_t>((s.cmos->read(0x2E) << 8) | s.cmos->read(0x2F));
-  r.checksum_ok = sum == stored;
+  r.checksum_ok = r.cmos_present && sum == stored;
 
-  uint8_t types = s.cmos->read(0x12);
-  r.drive_type[0] = types >> 4;
-  r.drive_type[1] = types & 0x0F;
-  if (r.drive_type[0] == 15) r.drive_type[0] = s.cmos->read(0x19);
-  if (r.drive_type[1] == 15) r.drive_type[1] = s.cmos->read(0x1A);
+  if (r.cmos_present) {
+    uint8_t types = s.cmos->read(0x12);
+    r.drive_type[0] = types >> 4;
+    r.drive_type[1] = types & 0x0F;
+    if (r.drive_type[0] == 15) r.drive_type[0] = s.cmos->read(0x19);
+    if (r.drive_type[1] == 15) r.drive_type[1] = s.cmos->read(0x1A);
+  }
 
   // A drive without a table entry gets a parameter block of zeros, so that whoever reads the
   // vector sees "no geometry" rather than whatever lies at 0000:0000.
@@ -111,12 +165,19 @@ PowerOnReport EmulatedPc::power_on() {
   const std::span<const uint8_t> rom = segment_bytes(*this, kBiosSeg, scratch);
   std::optional<uint16_t> type1 = find_type1(rom);
   int ntypes = type1 ? count_types(rom, *type1) : 0;
+  const bool user_type = offers_user_type(rom);
   const uint8_t vectors[2] = {0x41, 0x46};
   for (int d = 0; d < 2; ++d) {
     int t = r.drive_type[d];
     FarPtr block = kNoDriveBlock;
     if (type1 && t >= 1 && t <= ntypes)
       block = FarPtr{kBiosSeg, static_cast<uint16_t>(*type1 + 16 * (t - 1))};
+    // The BIOS's user-definable type: an empty extended entry of a BIOS that offers one. Its
+    // block is built in RAM from the drive's user-type bytes in CMOS, as the setup stored them.
+    if (user_type && t > 15 && block != kNoDriveBlock && block_is_empty(*this, block)) {
+      block = kUserTypeBlock[d];
+      build_user_block(*this, *s.cmos, d, block);
+    }
     set_vector(vectors[d], block);
     auto at = [&](int i) { return static_cast<uint16_t>(block.off + i); };
     PowerOnReport::Geometry& g = r.geometry[d];

@@ -17,6 +17,7 @@
 #include "shell/run.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "support/roms.h"
 
 namespace gm::test {
 namespace {
@@ -166,6 +167,81 @@ TEST(CmosInstall, FailedSaveAtEveryStepIsReportedAndChangesNothing) {
     }
     // The probe at the start and the save of the installation each have several steps.
     EXPECT_GE(k, 8);
+  }
+}
+
+// Type 47 of an AMI BIOS is its user-definable type (an empty table entry, and the setup's
+// words for it in the ROM): the power-on check builds its parameter block from the bytes the
+// setup stored in CMOS, so the system check shows the user's geometry, or zeros when the
+// bytes are zero, as the real machine would.
+TEST(CmosInstall, UserDefinableTypeShowsTheGeometryStoredInCmos) {
+  GM_NEEDS_TEST_ROMS();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> user_bytes;  // registers 1Bh-23h
+    const char* shown;
+  } cases[] = {
+      {"geometry set",
+       {0x00, 0x04, 16, 0xFF, 0xFF, 0x08, 0x00, 0x04, 63},
+       "Drive 0:  47  1024      16       -1       1024      63    528.48"},
+      {"bytes zero",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "Drive 0:  47     0       0        0          0       0      0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string image = dir.file("ami.nvr");
+    std::vector<uint8_t> cmos = emulator_cmos(128);
+    cmos[0x12] = 0xF0;
+    cmos[0x19] = 47;
+    std::copy(c.user_bytes.begin(), c.user_bytes.end(), cmos.begin() + 0x1B);
+    machine::set_cmos_checksum(cmos);
+    write_bytes(image, cmos);
+    const HostResult r =
+        run_program(dir, {"--rom", test_rom("ami-286.bin"), "--cmos", image, "--keys", "cc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screen.find(c.shown), std::string::npos) << r.screen;
+    EXPECT_EQ(read_bytes(image), cmos);
+  }
+}
+
+// A PC, XT, PCjr or Convertible has no AT CMOS: forced into AT mode (o), an installation reads
+// back FFh and shows the error texts, and nothing is written. Told that there is one (--cmos),
+// the machine has it.
+TEST(CmosInstall, MachinesWithoutAtCmosShowTheErrorTexts) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> machine;
+  } cases[] = {
+      {"pc", {"--machine", "pc"}},
+      {"xt", {"--machine", "xt"}},
+      {"pcjr", {"--machine", "pcjr"}},
+      {"convertible", {"--machine", "convertible"}},
+      {"an XT's ROM", {"--rom", test_rom("ibm5160-1982.bin")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.machine[0] == "--rom" && test_roms_missing()) continue;
+    TempDir dir;
+    std::vector<std::string> args = c.machine;
+    args.insert(args.end(), {"--keys", "ccco10yy"});
+    HostResult r = run_program(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screen.find("ERROR Drive Type NOT! updated"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find("New type installed"), std::string::npos);
+    EXPECT_EQ(names_in(dir), "screen.txt ");
+
+    // With an image named, the machine has CMOS: the installation gets through.
+    const std::string image = dir.file("xt.nvr");
+    args = c.machine;
+    args.insert(args.end(), {"--cmos", image, "--keys", "ccco10yy"});
+    r = run_program(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screen.find("New type installed"), std::string::npos) << r.screen;
+    const std::vector<uint8_t> after = read_bytes(image);
+    EXPECT_NE(after[0x12], machine::default_cmos_contents(128)[0x12]);
+    EXPECT_TRUE(machine::cmos_checksum_ok(after));
   }
 }
 

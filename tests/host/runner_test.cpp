@@ -89,6 +89,10 @@ TEST(PowerOnText, OneAlignedLineADriveWithinEightyColumns) {
           "\n      1   255      65535    255                255         -32768         65535\n"),
       std::string::npos)
       << text;
+  r.cmos_present = false;  // a PC or XT
+  EXPECT_EQ(power_on_text(r),
+            "The computer was restarted. Its power-on check found:\n"
+            "  CMOS: none (a machine of this class has no AT CMOS)\n");
 }
 
 // A headless run of a small program with its standard output and error captured.

@@ -48,7 +48,8 @@ TEST(PowerOn, VectorsPointAtTheTableEntriesOfTheCmosTypes) {
       {"default: type 2, none", 0x20, 0, 0, 2, 0, true, false},
       {"types 5 and 3", 0x53, 0, 0, 5, 3, true, true},
       {"both none", 0x00, 0, 0, 0, 0, false, false},
-      {"extended 47 for drive 0", 0xF0, 47, 0, 47, 0, true, false},
+      // the built-in BIOS's user-definable type: a block of its CMOS bytes, zero here
+      {"extended 47 for drive 0", 0xF0, 47, 0, 47, 0, false, false},
       {"extended 15 for drive 1", 0x2F, 0, 15, 2, 15, true, true},
       {"extended 0 for drive 1", 0x0F, 0, 0, 0, 0, false, false},
       {"beyond the table", 0xF0, 48, 0, 48, 0, false, false},

@@ -180,12 +180,13 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
     const char* file;
     bool has_table;
     uint16_t type2;  // offset in F000 of the type 2 entry
+    bool has_cmos;   // false: an XT, without AT CMOS
   } cases[] = {
-      {"/usr/share/seabios/bios.bin", false, 0},  // Debian's, installed with the tools
-      {"ami-286.bin", true, 0xE411},
-      {"award-286.bin", true, 0xE411},
-      {"pred1plus.bin", true, 0xE411},  // its type 1 is 615/4/17
-      {"ibm5160-1982.bin", false, 0},
+      {"/usr/share/seabios/bios.bin", false, 0, true},  // Debian's, installed with the tools
+      {"ami-286.bin", true, 0xE411, true},
+      {"award-286.bin", true, 0xE411, true},
+      {"pred1plus.bin", true, 0xE411, true},  // its type 1 is 615/4/17
+      {"ibm5160-1982.bin", false, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -197,7 +198,8 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
     config.system_rom = std::move(r.image);
     Rig rig(std::move(config));
     const machine::PowerOnReport& report = rig.pc.last_power_on();
-    ASSERT_EQ(report.drive_type[0], 2);
+    EXPECT_EQ(report.cmos_present, c.has_cmos);
+    ASSERT_EQ(report.drive_type[0], c.has_cmos ? 2 : 0);
     if (c.has_table) {
       EXPECT_EQ(rig.pc.get_vector(0x41), (FarPtr{0xF000, c.type2}));
       EXPECT_EQ(report.geometry[0].cyls, 615);
