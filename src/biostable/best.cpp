@@ -3,6 +3,7 @@
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
+#include "shell/look.h"
 #include "shell/services.h"
 #include "state/state.h"
 #include "winlib/window.h"
@@ -82,12 +83,16 @@ void search_geometry(const cat::drive_rec& d) {
   }
 }
 
+// The best type's number blinks (bright cyan on blue; bright white on black), its geometry
+// follows in bright white on blue or plain white on black.
+constexpr shell::shade type_number_att = {0x9B, 0x8F};
+constexpr shell::shade type_geometry_att = {0x1F, 0x07};
+
 }  // namespace
 
 void findbesttype() {
   found_type = 0;
   cat::bestlbas = 0;
-  const bool mono = shell::mono == 1;
 
   if (cat::dtptr != nullptr) {
     const cat::drive_rec d = *cat::dtptr;
@@ -99,7 +104,7 @@ void findbesttype() {
   }
 
   if (found_type == 0) {
-    winlib::aprintf(mono ? 0x0F : 0x1F,
+    winlib::aprintf(shell::pick(shell::bright_text),
                     "           No Acceptable Drive Type Found!!                      ");
     cat::bestlbas = 0;
     return;
@@ -108,8 +113,9 @@ void findbesttype() {
   const bios_type_rec e = read_type(typeptr);
   cat::lbas = capacity(e);
   cat::meg = cat::megabytes(cat::lbas);
-  winlib::aprintf(mono ? 0x8F : 0x9B, "%2d ", found_type);
-  winlib::aprintf(mono ? 0x07 : 0x1F, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f",
+  winlib::aprintf(shell::pick(type_number_att), "%2d ", found_type);
+  winlib::aprintf(shell::pick(type_geometry_att),
+                  "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f",
                   static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt,
                   static_cast<double>(cat::meg), static_cast<double>(cat::lbas));
 }

@@ -11,11 +11,10 @@ namespace gm::catalogue {
 GM_STATE(const drive_rec*) dtptr = nullptr;
 GM_STATE(char) tstmodel[12] = {};
 
-GM_STATE(int16_t)
-ide = 0,
-    embxt = 0, scsi = 0, esdi = 0, mfm = 0, rll = 0, wpcreq = 0, novell_cert = 0, netware_rdy = 0,
-    mac = 0, sync = 0, zbr = 0, quorvex2 = 0, s2_12 = 0, s3_12 = 0, s5_14 = 0, s1_height = 0,
-    half_height = 0, full_height = 0;
+GM_STATE(int16_t) ide = 0, embxt = 0, scsi = 0, esdi = 0, mfm = 0, rll = 0;
+GM_STATE(int16_t) wpcreq = 0, novell_cert = 0, netware_rdy = 0, mac = 0, sync = 0, zbr = 0;
+GM_STATE(int16_t) quorvex2 = 0, s2_12 = 0, s3_12 = 0, s5_14 = 0, s1_height = 0;
+GM_STATE(int16_t) half_height = 0, full_height = 0;
 GM_STATE(uint8_t) scsi_2 = 0;
 
 namespace {

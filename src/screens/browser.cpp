@@ -46,12 +46,13 @@ constexpr int page_rows = 16;
 constexpr int list_row0 = 2;    // screen row of the list's first line
 constexpr int hilite_col = 58;  // the highlight leaves out the line's leading blank
 constexpr int hilite_len = 20;
+constexpr shade key_line_att = {0x74, 0x7F};  // the key line: red on grey; bright white on grey
 
-int text_att() { return shell::mono == 1 ? 0x0F : 0x1F; }
-int list_att() { return shell::mono == 1 ? 0x07 : 0x17; }
-window_rec* model_box() { return shell::mono == 1 ? mono_get_model : get_model; }
-window_rec* param_box() { return shell::mono == 1 ? mono_params : params; }
-window_rec* list_box() { return shell::mono == 1 ? mono_models : models; }
+int text_att() { return pick(bright_text); }
+int list_att() { return pick(plain_text); }
+window_rec* model_box() { return pick(get_model, mono_get_model); }
+window_rec* param_box() { return pick(params, mono_params); }
+window_rec* list_box() { return pick(models, mono_models); }
 
 void highlight(int row, int attr) {
   winlib::change_att(hilite_col, list_row0 + row, hilite_len, attr);
@@ -186,8 +187,8 @@ bool open_browser() {
 
   if (winlib::open_window(param_box()) == -1) return false;
   winlib::cursor(6, 24);
-  winlib::aprintf(shell::mono == 1 ? 0x7F : 0x74,
-                  " ESC-exit    %c   %c    PGUP    PGDN    HOME    END   ", 0x18, 0x19);
+  winlib::aprintf(pick(key_line_att), " ESC-exit    %c   %c    PGUP    PGDN    HOME    END   ",
+                  0x18, 0x19);
   winlib::aprintf(0x70, "<ret> for Info ");
 
   model_start = 0;

@@ -23,45 +23,33 @@ constexpr const char* xt_title = "F1-help ESC-exit  UP  DN  <ret> to Select";
 }  // namespace
 
 GM_STATE(window_rec) gm_main_mnuwnd = main_colour, mono_gm_main_mnuwnd = mono_twin(main_colour);
-GM_STATE(window_rec)
-gm_xt_main_mnuwnd = xt_main_colour,
-    mono_gm_xt_main_mnuwnd = mono_twin(xt_main_colour);
+GM_STATE(window_rec) gm_xt_main_mnuwnd = xt_main_colour;
+GM_STATE(window_rec) mono_gm_xt_main_mnuwnd = mono_twin(xt_main_colour);
 
-// clang-format off
-const selection_rec sel[4] = {
-    {best_text,   4, 1, 0x1F, 0x17, '1', '1', browse_models,      "", show_best_help,  0},
-    {types_text,  4, 3, 0x1F, 0x17, '2', '2', output_types,       "", show_type_help,  0},
-    {drives_text, 4, 5, 0x1F, 0x17, '3', '3', output_drives,      "", show_drive_help, 0},
-    {model_text,  4, 7, 0x1F, 0x17, '4', '4', display_model_info, "", show_model_help, 0},
+constexpr selections<4> sel = {
+    choice(best_text, 4, 1, '1', browse_models, show_best_help),
+    choice(types_text, 4, 3, '2', output_types, show_type_help),
+    choice(drives_text, 4, 5, '3', output_drives, show_drive_help),
+    choice(model_text, 4, 7, '4', display_model_info, show_model_help),
 };
-const selection_rec mono_sel[4] = {
-    {best_text,   4, 1, 0x0F, 0x07, '1', '1', browse_models,      "", show_best_help,  0},
-    {types_text,  4, 3, 0x0F, 0x07, '2', '2', output_types,       "", show_type_help,  0},
-    {drives_text, 4, 5, 0x0F, 0x07, '3', '3', output_drives,      "", show_drive_help, 0},
-    {model_text,  4, 7, 0x0F, 0x07, '4', '4', display_model_info, "", show_model_help, 0},
+constexpr selections<4> mono_sel = mono_twins(sel);
+constexpr selections<3> xtsel = {
+    choice(best_text, 4, 1, '1', browse_models, show_best_help),
+    choice(drives_text, 4, 3, '3', output_drives, show_drive_help),
+    choice(model_text, 4, 5, '4', display_model_info, show_model_help),
 };
-const selection_rec xtsel[3] = {
-    {best_text,   4, 1, 0x1F, 0x17, '1', '1', browse_models,      "", show_best_help,  0},
-    {drives_text, 4, 3, 0x1F, 0x17, '3', '3', output_drives,      "", show_drive_help, 0},
-    {model_text,  4, 5, 0x1F, 0x17, '4', '4', display_model_info, "", show_model_help, 0},
-};
-const selection_rec mono_xtsel[3] = {
-    {best_text,   4, 1, 0x0F, 0x07, '1', '1', browse_models,      "", show_best_help,  0},
-    {drives_text, 4, 3, 0x0F, 0x07, '3', '3', output_drives,      "", show_drive_help, 0},
-    {model_text,  4, 5, 0x0F, 0x07, '4', '4', display_model_info, "", show_model_help, 0},
-};
+constexpr selections<3> mono_xtsel = mono_twins(xtsel);
 
-GM_STATE(menu_rec) gm_main =
-    {&gm_main_mnuwnd, 0x07, 0x70, 5, 0x1F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr, sel, 4};
-GM_STATE(menu_rec) gm_xt_main =
-    {&gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x1F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr, xtsel, 3};
-GM_STATE(menu_rec) mono_gm_main =
-    {&mono_gm_main_mnuwnd, 0x07, 0x70, 5, 0x0F, at_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
-     mono_sel, 4};
-GM_STATE(menu_rec) mono_gm_xt_main =
-    {&mono_gm_xt_main_mnuwnd, 0x07, 0x70, 5, 0x0F, xt_title, 1, 0x1B, 0x3B00, nullptr, nullptr,
-     mono_xtsel, 3};
-// clang-format on
+GM_STATE(menu_rec)
+gm_main = bar_menu(gm_main_mnuwnd, at_title, bright_text.colour, winlib::keys::f1, sel);
+GM_STATE(menu_rec)
+gm_xt_main = bar_menu(gm_xt_main_mnuwnd, xt_title, bright_text.colour, winlib::keys::f1, xtsel);
+GM_STATE(menu_rec)
+mono_gm_main = bar_menu(mono_gm_main_mnuwnd, at_title, bright_text.mono, winlib::keys::f1,
+                        mono_sel);
+GM_STATE(menu_rec)
+mono_gm_xt_main = bar_menu(mono_gm_xt_main_mnuwnd, xt_title, bright_text.mono, winlib::keys::f1,
+                           mono_xtsel);
 
 // A main menu whose window cannot be opened ends the program, as leaving it does.
 void showmenu() {

@@ -2,6 +2,10 @@
 // screens, and the two output sub-menus with the file-name window.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
+#include "screens/windows.h"
 #include "winlib/menu.h"
 #include "winlib/window.h"
 
@@ -11,9 +15,49 @@ using winlib::menu_rec;
 using winlib::selection_rec;
 using winlib::window_rec;
 
+template <std::size_t N>
+using selections = std::array<selection_rec, N>;
+
+// A selection in colour: the bar bright, the text plain; typing hot chooses it too.
+constexpr selection_rec choice(const char* text, int16_t col, int16_t row, char hot,
+                               int (*action)(int), void (*help)() = nullptr) {
+  return {text, col, row, bright_text.colour, plain_text.colour, hot, hot, action, "", help, 0};
+}
+
+// The monochrome twins of colour selections.
+template <std::size_t N>
+constexpr selections<N> mono_twins(selections<N> colour) {
+  for (selection_rec& s : colour) {
+    s.hilite_att = bright_text.mono;
+    s.norm_att = plain_text.mono;
+  }
+  return colour;
+}
+
+// A menu as the program draws them all: light grey selections under a reverse bar as wide as
+// the longest, the title centred in the bottom frame, Esc to leave.
+template <std::size_t N>
+constexpr menu_rec bar_menu(window_rec& w, const char* title, int16_t title_att, int help_key,
+                            const selections<N>& sel) {
+  return {&w,
+          0x07,
+          0x70,
+          5,
+          title_att,
+          title,
+          1,
+          winlib::keys::esc,
+          help_key,
+          nullptr,
+          nullptr,
+          sel.data(),
+          static_cast<int16_t>(N)};
+}
+
 // Main menu.
 extern window_rec gm_main_mnuwnd, gm_xt_main_mnuwnd, mono_gm_main_mnuwnd, mono_gm_xt_main_mnuwnd;
-extern const selection_rec sel[4], mono_sel[4], xtsel[3], mono_xtsel[3];
+extern const selections<4> sel, mono_sel;
+extern const selections<3> xtsel, mono_xtsel;
 extern menu_rec gm_main, gm_xt_main, mono_gm_main, mono_gm_xt_main;
 
 // Help screens (one record serves both display kinds).
@@ -32,7 +76,7 @@ void write_model_help();
 // Output sub-menus and their actions.
 extern window_rec outputtypes_mnuwnd, outputdrives_mnuwnd, mono_outputtypes_mnuwnd,
     mono_outputdrives_mnuwnd;
-extern const selection_rec typesel[3], mono_typesel[3], drivesel[3], mono_drivesel[3];
+extern const selections<3> typesel, mono_typesel, drivesel, mono_drivesel;
 extern menu_rec outputtypes, outputdrives, mono_outputtypes, mono_outputdrives;
 int display_types(int index);
 int print_types(int index);

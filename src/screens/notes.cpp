@@ -29,19 +29,15 @@ constexpr window_rec xtbusinfo_colour = framed(grey_note, 2, 1, 59, 6);
 constexpr window_rec xtatinfo_colour = framed(grey_note, 2, 1, 59, 7);
 
 constexpr const char* note_title = " ESC to Continue...";
+constexpr shade note_title_att = {0x4B, 0x0F};  // light cyan on red; bright white on black
 constexpr int title_bottom_centre = 5;
-
-// The window for the display in use.
-window_rec* choose(window_rec* colour, window_rec* monochrome) {
-  return shell::mono == 1 ? monochrome : colour;
-}
 
 // Opens a note window, writes its title and text, waits for c, C or Esc and closes it, which
 // brings back the screen under it.
 void show_note(window_rec* w, void (*writer)()) {
   if (winlib::open_window(w) == -1) return;  // no room to save the screen: no note
   winlib::cursor_window(0, 0);
-  winlib::title_window(w, note_title, shell::mono == 1 ? 0x0F : 0x4B, title_bottom_centre);
+  winlib::title_window(w, note_title, pick(note_title_att), title_bottom_centre);
   writer();
   shell::waitc();
   winlib::close_window(w);
@@ -64,36 +60,29 @@ void write_model_number(int attr) {
 void show_scsi_note() {
   write_model_number(0x94);
   if (catalogue::zbr == 1 && catalogue::quorvex2 == 1)
-    show_note(choose(scsi2, mono_scsi2), write_scsi2);
+    show_note(pick(scsi2, mono_scsi2), write_scsi2);
   else
-    show_note(choose(scsi1, mono_scsi1), write_scsi1);
+    show_note(pick(scsi1, mono_scsi1), write_scsi1);
   write_model_number(0x1F);
 }
 
 }  // namespace
 
 GM_STATE(window_rec) scsi1_structure = scsi1_colour, mono_scsi1_structure = mono_twin(scsi1_colour);
-GM_STATE(window_rec)
-scsi2_structure = scsi2_colour,
-    mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
-GM_STATE(window_rec)
-ideinfo_structure = ideinfo_colour,
-    mono_ideinfo_structure = mono_twin(ideinfo_colour);
-GM_STATE(window_rec)
-mfminfo_structure = mfminfo_colour,
-    mono_mfminfo_structure = mono_twin(mfminfo_colour);
-GM_STATE(window_rec)
-rllinfo_structure = rllinfo_colour,
-    mono_rllinfo_structure = mono_twin(rllinfo_colour);
-GM_STATE(window_rec)
-esdiinfo_structure = esdiinfo_colour,
-    mono_esdiinfo_structure = mono_twin(esdiinfo_colour);
-GM_STATE(window_rec)
-xtbusinfo_structure = xtbusinfo_colour,
-    mono_xtbusinfo_structure = mono_twin(xtbusinfo_colour);
-GM_STATE(window_rec)
-xtatinfo_structure = xtatinfo_colour,
-    mono_xtatinfo_structure = mono_twin(xtatinfo_colour);
+GM_STATE(window_rec) scsi2_structure = scsi2_colour;
+GM_STATE(window_rec) mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
+GM_STATE(window_rec) ideinfo_structure = ideinfo_colour;
+GM_STATE(window_rec) mono_ideinfo_structure = mono_twin(ideinfo_colour);
+GM_STATE(window_rec) mfminfo_structure = mfminfo_colour;
+GM_STATE(window_rec) mono_mfminfo_structure = mono_twin(mfminfo_colour);
+GM_STATE(window_rec) rllinfo_structure = rllinfo_colour;
+GM_STATE(window_rec) mono_rllinfo_structure = mono_twin(rllinfo_colour);
+GM_STATE(window_rec) esdiinfo_structure = esdiinfo_colour;
+GM_STATE(window_rec) mono_esdiinfo_structure = mono_twin(esdiinfo_colour);
+GM_STATE(window_rec) xtbusinfo_structure = xtbusinfo_colour;
+GM_STATE(window_rec) mono_xtbusinfo_structure = mono_twin(xtbusinfo_colour);
+GM_STATE(window_rec) xtatinfo_structure = xtatinfo_colour;
+GM_STATE(window_rec) mono_xtatinfo_structure = mono_twin(xtatinfo_colour);
 
 GM_STATE(window_rec*) scsi1 = &scsi1_structure;
 GM_STATE(window_rec*) mono_scsi1 = &mono_scsi1_structure;
@@ -117,17 +106,17 @@ void show_interface_note() {
   if (scsi == 1)
     show_scsi_note();
   else if (ide == 1 && embxt != 1)
-    show_note(choose(ideinfo, mono_ideinfo), write_ide);
+    show_note(pick(ideinfo, mono_ideinfo), write_ide);
   else if (embxt == 1 && ide != 1)
-    show_note(choose(xtbusinfo, mono_xtbusinfo), write_xtbus);
+    show_note(pick(xtbusinfo, mono_xtbusinfo), write_xtbus);
   else if (embxt == 1 && ide == 1)
-    show_note(choose(xtatinfo, mono_xtatinfo), write_xtat);
+    show_note(pick(xtatinfo, mono_xtatinfo), write_xtat);
   else if (rll == 1)
-    show_note(choose(rllinfo, mono_rllinfo), write_rll);
+    show_note(pick(rllinfo, mono_rllinfo), write_rll);
   else if (mfm == 1)
-    show_note(choose(mfminfo, mono_mfminfo), write_mfm);
+    show_note(pick(mfminfo, mono_mfminfo), write_mfm);
   else if (esdi == 1)
-    show_note(choose(esdiinfo, mono_esdiinfo), write_esdi);
+    show_note(pick(esdiinfo, mono_esdiinfo), write_esdi);
 }
 
 }  // namespace gm::screens

@@ -26,41 +26,30 @@ constexpr int name_length = 20;
 }  // namespace
 
 GM_STATE(window_rec) outputtypes_mnuwnd = output_colour, outputdrives_mnuwnd = output_colour;
-GM_STATE(window_rec)
-mono_outputtypes_mnuwnd = mono_twin(output_colour),
-    mono_outputdrives_mnuwnd = mono_twin(output_colour);
+GM_STATE(window_rec) mono_outputtypes_mnuwnd = mono_twin(output_colour);
+GM_STATE(window_rec) mono_outputdrives_mnuwnd = mono_twin(output_colour);
 
-// clang-format off
-const selection_rec typesel[3] = {
-    {"Screen",  8, 0, 0x1F, 0x17, '1', '1', display_types, "", nullptr, 0},
-    {"Printer", 8, 1, 0x1F, 0x17, '2', '2', print_types,   "", nullptr, 0},
-    {"File",    8, 2, 0x1F, 0x17, '3', '3', file_types,    "", nullptr, 0},
+constexpr selections<3> typesel = {
+    choice("Screen", 8, 0, '1', display_types),
+    choice("Printer", 8, 1, '2', print_types),
+    choice("File", 8, 2, '3', file_types),
 };
-const selection_rec mono_typesel[3] = {
-    {"Screen",  8, 0, 0x0F, 0x07, '1', '1', display_types, "", nullptr, 0},
-    {"Printer", 8, 1, 0x0F, 0x07, '2', '2', print_types,   "", nullptr, 0},
-    {"File",    8, 2, 0x0F, 0x07, '3', '3', file_types,    "", nullptr, 0},
+constexpr selections<3> mono_typesel = mono_twins(typesel);
+constexpr selections<3> drivesel = {
+    choice("Screen", 8, 0, '1', display_drives),
+    choice("Printer", 8, 1, '2', print_drives),
+    choice("File", 8, 2, '3', file_drives),
 };
-const selection_rec drivesel[3] = {
-    {"Screen",  8, 0, 0x1F, 0x17, '1', '1', display_drives, "", nullptr, 0},
-    {"Printer", 8, 1, 0x1F, 0x17, '2', '2', print_drives,   "", nullptr, 0},
-    {"File",    8, 2, 0x1F, 0x17, '3', '3', file_drives,    "", nullptr, 0},
-};
-const selection_rec mono_drivesel[3] = {
-    {"Screen",  8, 0, 0x0F, 0x07, '1', '1', display_drives, "", nullptr, 0},
-    {"Printer", 8, 1, 0x0F, 0x07, '2', '2', print_drives,   "", nullptr, 0},
-    {"File",    8, 2, 0x0F, 0x07, '3', '3', file_drives,    "", nullptr, 0},
-};
+constexpr selections<3> mono_drivesel = mono_twins(drivesel);
 
-GM_STATE(menu_rec) outputtypes = {&outputtypes_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
-                        nullptr, nullptr, typesel, 3};
-GM_STATE(menu_rec) outputdrives = {&outputdrives_mnuwnd, 0x07, 0x70, 5, 0x70, sub_title, 1, 0x1B, 0,
-                         nullptr, nullptr, drivesel, 3};
-GM_STATE(menu_rec) mono_outputtypes = {&mono_outputtypes_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B, 0,
-                             nullptr, nullptr, mono_typesel, 3};
-GM_STATE(menu_rec) mono_outputdrives = {&mono_outputdrives_mnuwnd, 0x07, 0x70, 5, 0x0F, sub_title, 1, 0x1B,
-                              0, nullptr, nullptr, mono_drivesel, 3};
-// clang-format on
+// The sub-menus' title is black on grey in colour; they have no help.
+GM_STATE(menu_rec) outputtypes = bar_menu(outputtypes_mnuwnd, sub_title, 0x70, 0, typesel);
+GM_STATE(menu_rec) outputdrives = bar_menu(outputdrives_mnuwnd, sub_title, 0x70, 0, drivesel);
+GM_STATE(menu_rec)
+mono_outputtypes = bar_menu(mono_outputtypes_mnuwnd, sub_title, bright_text.mono, 0, mono_typesel);
+GM_STATE(menu_rec)
+mono_outputdrives = bar_menu(mono_outputdrives_mnuwnd, sub_title, bright_text.mono, 0,
+                             mono_drivesel);
 
 GM_STATE(window_rec) get_file_name_structure = file_name_colour;
 GM_STATE(window_rec) mono_get_file_name_structure = mono_twin(file_name_colour);
@@ -149,7 +138,7 @@ int file_drives(int /*index*/) {
 }
 
 int get_file_name() {
-  window_rec* w = shell::mono == 1 ? mono_getfilename : getfilename;
+  window_rec* w = pick(getfilename, mono_getfilename);
   if (winlib::open_window(w) == -1) return 0;  // no prompt: no file, as for an empty name
   for (;;) {
     winlib::cursor_window(0, 0);
@@ -158,7 +147,7 @@ int get_file_name() {
     winlib::wprint_string("Enter File Name : ");
     shell::cursor_on();
     // Whatever key ends the input, Esc as well, the name typed so far is taken.
-    static_cast<void>(winlib::get_field(fname, name_length, shell::mono == 1 ? 0x0F : 0x1F, 0, 0));
+    static_cast<void>(winlib::get_field(fname, name_length, pick(bright_text), 0, 0));
     shell::cursor_off();
     if (!pc().file_exists(filename)) break;
     winlib::cursor_window(0, 0);
