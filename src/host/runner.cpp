@@ -112,7 +112,7 @@ ConfigResult build_config(const Options& o) {
       out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
       return out;
     }
-    if (!r.notice.empty()) out.warnings.push_back("--cmos " + r.notice);
+    if (!r.notice.empty()) out.notices.push_back("--cmos " + r.notice);
     if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
     if (o.cmos_size && r.notice.empty() && r.cmos->size() != *o.cmos_size)
       out.warnings.push_back("--cmos-size " + std::to_string(*o.cmos_size) + ": " + o.cmos +
@@ -226,9 +226,11 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     return 2;
   }
   // A warning written just before the terminal is taken over would be wiped at once; in the
-  // terminal it is written when the terminal is given back.
+  // terminal it is shown over the first screen until a key is read, and written when the
+  // terminal is given back.
   if (!in_terminal)
-    for (const auto& w : cfg.warnings) print_line(io.err, w);
+    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+      for (const auto& w : *lines) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
   std::unique_ptr<machine::FrontEnd> front;
@@ -241,6 +243,11 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     } else if (in_terminal) {
       auto t = std::make_unique<TerminalFrontEnd>();
       term = t.get();
+      if (!cfg.warnings.empty()) {
+        std::vector<std::string> lines;
+        for (const auto& w : cfg.warnings) lines.push_back("geomatch: " + w);
+        term->show_notice(lines);
+      }
       front = std::move(t);
     }
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
@@ -262,7 +269,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
                  dos_prompt);
   }
   if (in_terminal)
-    for (const auto& w : cfg.warnings) print_line(io.err, w);
+    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+      for (const auto& w : *lines) print_line(io.err, w);
   if (term != nullptr && term->charset() != Charset::unicode)
     print_line(io.err, charset_notice(term->charset()));
   if (!outcome.error.empty()) print_line(io.err, outcome.error);

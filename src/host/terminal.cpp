@@ -249,6 +249,14 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
   std::copy(s.cells.begin(), s.cells.end(), shown_.begin());
   shown_mode_ = s.mode;
   shown_valid_ = true;
+  for (std::size_t i = 0; i < notice_.size(); ++i) {
+    const int row = kRows - static_cast<int>(notice_.size() - i);
+    std::string line = notice_[i];
+    line.resize(kCols, ' ');
+    attron(A_REVERSE | A_BOLD);
+    mvaddnstr(row, 0, line.c_str(), kCols);
+    attroff(A_REVERSE | A_BOLD);
+  }
   const bool hidden =
       (s.cursor_start & 0x20) != 0 || s.cursor_row >= kRows || s.cursor_col >= kCols;
   if (hidden) {
@@ -259,6 +267,26 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
     move(s.cursor_row, s.cursor_col);
   }
   refresh();
+}
+
+void TerminalFrontEnd::show_notice(const std::vector<std::string>& texts) {
+  // Each line wrapped at blanks to the screen's width, at most the bottom half of the screen.
+  notice_.clear();
+  for (const std::string& text : texts) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(text.size(), start + kCols);
+      if (end < text.size()) {
+        const std::size_t blank = text.rfind(' ', end);
+        if (blank != std::string::npos && blank > start) end = blank;
+      }
+      notice_.push_back(text.substr(start, end - start));
+      start = text.find_first_not_of(' ', end);
+      if (start == std::string::npos) break;
+    }
+  }
+  notice_.push_back("Press a key to go on.");
+  if (notice_.size() > kRows / 2) notice_.erase(notice_.begin(), notice_.end() - kRows / 2);
 }
 
 std::optional<uint8_t> TerminalFrontEnd::read_key(const machine::ScreenView& screen) {
@@ -288,6 +316,13 @@ std::optional<uint8_t> TerminalFrontEnd::read_key(const machine::ScreenView& scr
     if (too_small()) continue;
     pending_ = dos_key_bytes(rc == KEY_CODE_YES, static_cast<unsigned>(wc));
     if (pending_.empty()) continue;
+    if (!notice_.empty()) {  // the key that was read by the notice goes no further
+      pending_.clear();
+      notice_.clear();
+      shown_valid_ = false;
+      draw(screen);
+      continue;
+    }
     const uint8_t b = pending_.front();
     pending_.pop_front();
     return b;

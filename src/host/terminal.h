@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/terminal_glyphs.h"
 #include "machine/frontend.h"
@@ -32,6 +33,11 @@ class TerminalFrontEnd final : public machine::FrontEnd {
   // from the top of the terminal and the terminal cursor put where the PC's cursor is.
   void finish(const std::optional<machine::ScreenView>& last, bool cursor_as_dos = false);
 
+  // Shows lines on the bottom rows over the screen until a key is read; that key only puts
+  // the screen back. For what the user must see before anything happens (an image that
+  // cannot be written, say).
+  void show_notice(const std::vector<std::string>& texts);
+
   // How the PC's characters were shown; the notice for the end of the run when not unicode.
   [[nodiscard]] Charset charset() const { return charset_; }
 
@@ -44,16 +50,17 @@ class TerminalFrontEnd final : public machine::FrontEnd {
   };
   void choose_glyphs();
   void draw(const machine::ScreenView& screen);
-  std::deque<uint8_t> pending_;  // the scan code of an extended key, after its 0
+  std::deque<uint8_t> pending_;        // the scan code of an extended key, after its 0
   std::array<uint8_t, 4000> shown_{};  // the cells as last drawn
   uint8_t shown_mode_ = 0;
-  bool shown_valid_ = false;            // shown_ is what curses holds
+  bool shown_valid_ = false;  // shown_ is what curses holds
   bool colour16_ = false;
   bool colour8_ = false;
   Charset charset_ = Charset::unicode;
   std::array<Glyph, 256> glyphs_{};
   std::array<std::string, 256> final_glyphs_{};  // the same as plain terminal output
   std::chrono::steady_clock::time_point last_beep_{};
+  std::vector<std::string> notice_;  // rows of at most 80 characters, over the bottom rows
 };
 
 // Why this terminal cannot show the program (its TERM unknown, or it cannot move its cursor);

@@ -296,6 +296,9 @@ TEST(Terminal, ReadOnlyCmosWarningStaysVisible) {
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
   t.keys(std::string("'setpriv --reuid=65534 --regid=65534 --clear-groups ") + GM_BINARY +
          " --delay-ms 0 --cmos at.cmos; echo exit-$?' Enter");
+  // Over the first screen until a key is read, and at the end.
+  ASSERT_TRUE(t.wait_for("cannot be written")) << t.screen();
+  t.keys("x");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   t.keys("c");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
