@@ -26,16 +26,19 @@ function nativeMs(keys) {
 console.log('The page\'s files (' + browser.site + ')');
 let total = 0;
 let zipped = 0;
+const row = (name, bytes, gz) =>
+  console.log(`  ${name.padEnd(28)} ${String(bytes).padStart(9)} bytes ${String(gz).padStart(9)} gzipped`);
 for (const name of readdirSync(browser.site).sort()) {
   const path = join(browser.site, name);
   if (!statSync(path).isFile()) continue;
   const bytes = readFileSync(path);
   const gz = gzipSync(bytes, { level: 9 }).length;
+  row(name, bytes.length, gz);
+  if (name.endsWith('.txt')) continue; // licence texts, read only when asked for
   total += bytes.length;
   zipped += gz;
-  console.log(`  ${name.padEnd(28)} ${String(bytes.length).padStart(9)} bytes ${String(gz).padStart(9)} gzipped`);
 }
-console.log(`  ${'all'.padEnd(28)} ${String(total).padStart(9)} bytes ${String(zipped).padStart(9)} gzipped`);
+row('what the page loads', total, zipped);
 console.log(`  floor: the native program   ${String(statSync(browser.native).size).padStart(9)} bytes`);
 
 const served = await browser.servePage();
