@@ -258,24 +258,26 @@ TEST(Terminal, WithoutUtf8FramesUseTheLineDrawingSetOrAscii) {
 TEST(Terminal, NoUsableTerminalIsRefusedWithStatus2) {
   if (gm::test::tmux_missing()) GTEST_SKIP() << "tmux missing";
   struct Case {
-    const char* command;  // after the program's name
+    const char* env;
+    const char* redirect;
     const char* reason;
   };
   const Case cases[] = {
-      {" --delay-ms 0", "TERM=dumb: this terminal cannot move its cursor"},
-      {" > out.txt", "standard output is not a terminal: give --keys"},
-      {" < /dev/null", "standard input is not a terminal: give --keys"},
+      {"TERM=dumb ", "", "TERM=dumb: this terminal cannot move its cursor"},
+      {"", " > out.txt", "standard output is not a terminal: give --keys"},
+      {"", " < /dev/null", "standard input is not a terminal: give --keys"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.reason);
     gm::test::TempDir dir;
     Tmux t("geomatch-refused", dir.path());
     ASSERT_TRUE(t.wait_for("$")) << t.screen();
-    const std::string env = c.reason[0] == 'T' ? "TERM=dumb " : "";
-    t.keys("'" + env + GM_BINARY + c.command + "; echo exit-$?' Enter");
+    t.keys(std::string("'") + c.env + GM_BINARY + " --cmos at.cmos" + c.redirect +
+           "; echo exit-$?' Enter");
     ASSERT_TRUE(t.wait_for("exit-2")) << t.screen();
     EXPECT_TRUE(t.wait_for(std::string("geomatch: ") + c.reason)) << t.screen();
     EXPECT_EQ(slurp(dir.file("out.txt")), "");
+    EXPECT_FALSE(fs::exists(dir.file("at.cmos"))) << "refused after the CMOS image was made";
   }
 }
 
