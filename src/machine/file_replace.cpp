@@ -15,7 +15,7 @@
 namespace gm::machine {
 namespace {
 
-// Temporary files are "<name>.geomatch-" and six letters or digits (mkstemp's).
+// Temporary files are "<name>.geomatch-" and six letters or digits.
 constexpr std::string_view kTempMark = ".geomatch-";
 constexpr std::size_t kTempTail = 6;
 

@@ -109,19 +109,30 @@ TEST(Headless, UnusableInputGivesStatus2OneLineAndWritesNothing) {
   EXPECT_EQ(gm::test::read_bytes(large_cmos).size(), 65537u);
 }
 
+// While one run holds an image, a second run is refused with status 2 by every name the image
+// has, and the image stays as it was.
 TEST(Headless, CmosImageInUseByAnotherRunIsRefused) {
   gm::test::TempDir dir;
-  const std::string image = dir.file("at.cmos");
+  fs::create_directory(dir.file("nvr"));
+  const std::string image = dir.file("nvr/at.cmos");
   // This test process holds the image as a running geomatch would.
   gm::machine::CmosOpenResult first = gm::machine::open_cmos_file(image);
   ASSERT_TRUE(first.cmos) << first.error;
+  fs::create_symlink("nvr/at.cmos", dir.file("link.cmos"));
+  fs::create_hard_link(image, dir.file("hard.cmos"));
+  fs::create_directory_symlink("nvr", dir.file("linked"));
   const std::vector<uint8_t> before = gm::test::read_bytes(image);
-  const auto r = run_geomatch({"--cmos", image, "--keys", "ccc10yyc<Esc><Esc>"}, dir.path());
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(image), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(gm::test::read_bytes(image), before);
+  for (const std::string& name :
+       {std::string("nvr/at.cmos"), image, std::string("link.cmos"), std::string("hard.cmos"),
+        std::string("linked/at.cmos"), std::string("./nvr/../linked/at.cmos")}) {
+    SCOPED_TRACE(name);
+    const auto r = run_geomatch({"--cmos", name, "--keys", "ccc10yyc<Esc><Esc>"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("in use by another run of geomatch"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(gm::test::read_bytes(image), before);
+  }
 }
 
 TEST(Terminal, RunsUnderTmuxAndLeavesTheTerminalUsable) {
