@@ -16,6 +16,7 @@ bool TerminalFrontEnd::key_waiting() { return false; }
 void TerminalFrontEnd::pause(const machine::ScreenView&, int) {}
 void TerminalFrontEnd::speaker(int) {}
 void TerminalFrontEnd::finish(const std::optional<machine::ScreenView>&, bool) {}
+void TerminalFrontEnd::show_notice(const std::vector<std::string>&) {}
 std::string terminal_problem() { return "a web page has no terminal"; }
 
 std::string screen_png(const machine::ScreenView&) { return {}; }
