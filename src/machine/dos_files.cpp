@@ -32,15 +32,15 @@ std::string to_crlf(std::string_view text) {
 
 bool EmulatedPc::printer_write(std::string_view text) {
   State& s = *s_;
-  if (s.printer_fd < 0) {
-    s.printer_fd =
-        ::open(s.config.printer_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (s.printer_fd < 0) {
+  if (!s.printer.valid()) {
+    s.printer.reset(
+        ::open(s.config.printer_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (!s.printer.valid()) {
       s.last_errno = errno;
       return false;
     }
   }
-  if (const int e = write_all(s.printer_fd, to_crlf(text)); e != 0) {
+  if (const int e = write_all(s.printer.get(), to_crlf(text)); e != 0) {
     s.last_errno = e;
     return false;
   }

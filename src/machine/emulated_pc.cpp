@@ -1,7 +1,5 @@
 #include "machine/emulated_pc.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -62,9 +60,7 @@ EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
   power_on();
 }
 
-EmulatedPc::~EmulatedPc() {
-  if (s_->printer_fd >= 0) ::close(s_->printer_fd);
-}
+EmulatedPc::~EmulatedPc() = default;
 
 uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const {
   const uint32_t a = linear(seg, off);

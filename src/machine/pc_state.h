@@ -94,7 +94,7 @@ struct EmulatedPc::State {
   std::vector<Tone> tones;
 
   // DOS devices and files.
-  int printer_fd = -1;
+  UniqueFd printer;
   std::vector<OpenFile> files;
   int last_errno = 0;
 

@@ -1,7 +1,6 @@
 // ROM images read from files: checked, then shaped the way the machine maps them.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
