@@ -46,9 +46,12 @@ class ImageCmos final : public Cmos {
   bool write(std::size_t reg, uint8_t value) override {
     if (reg >= bytes_.size()) return false;
     bytes_[reg] = value;
+    written_ = true;
     return true;
   }
   bool flush() override {
+    if (!written_) return true;
+    written_ = false;
     const std::vector<uint8_t>& saved = image_->bytes();
     if (bytes_ == saved) return true;
     auto same = [&](std::size_t first, std::size_t end) {
@@ -67,6 +70,7 @@ class ImageCmos final : public Cmos {
  private:
   std::unique_ptr<CmosImage> image_;
   std::vector<uint8_t> bytes_;  // what reads show: the file's contents and the writes since
+  bool written_ = false;        // bytes_ may differ from the file's contents
   std::string failure_;
 };
 
