@@ -4,23 +4,14 @@
 
 #include <cstdint>
 
+#include "machine/disk_entry.h"
 #include "machine/machine.h"
 
 namespace gm::biostable {
 
 // One 16-byte entry of the fixed-disk parameter table, read field by field from ROM.
-struct bios_type_rec {
-  int16_t cyls;
-  uint8_t heads;
-  int16_t rwc;
-  int16_t wpc;
-  uint8_t ecc_burst;
-  uint8_t control;
-  uint8_t timeouts[3];
-  int16_t lzone;
-  uint8_t spt;
-  uint8_t reserved;
-};
+// One entry of the table (the PC/AT layout).
+using bios_type_rec = machine::DiskEntry;
 // Reads the entry at p through the current machine.
 bios_type_rec read_type(machine::FarPtr p);
 // The entry of type n (from 1): 16 bytes per type on from type 1, in the same segment.

@@ -1,4 +1,5 @@
 // Locating the fixed-disk parameter table in ROM and walking it.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,28 +23,11 @@ GM_STATE(uint8_t) end = 0;
 
 namespace {
 
-constexpr uint16_t last_entry_off = 0xFFF0;  // the last offset at which a whole entry fits
+constexpr uint16_t last_entry_off = machine::kLastDiskEntry;
 constexpr uint16_t sig_heads = 4;
 constexpr uint16_t sig_spt = 17;
 
 uint16_t at(uint16_t off, unsigned plus) { return static_cast<uint16_t>(off + plus); }
-
-int16_t word(const uint8_t* b) { return static_cast<int16_t>(b[0] | (b[1] << 8)); }
-
-bios_type_rec decode_type(const uint8_t* b) {
-  bios_type_rec e{};
-  e.cyls = word(b);
-  e.heads = b[2];
-  e.rwc = word(b + 3);
-  e.wpc = word(b + 5);
-  e.ecc_burst = b[7];
-  e.control = b[8];
-  for (unsigned i = 0; i < 3; ++i) e.timeouts[i] = b[9 + i];
-  e.lzone = word(b + 12);
-  e.spt = b[14];
-  e.reserved = b[15];
-  return e;
-}
 
 // Scans E000 then F000, every byte offset up to the last whole entry, for an entry of the
 // given cylinders with 4 heads and 17 sectors per track. searchptr is left where the scan
@@ -67,11 +51,13 @@ bool scan_for(uint16_t cyls) {
 
 bios_type_rec read_type(FarPtr p) {
   const machine::Machine& m = pc();
-  const std::span<const uint8_t> v = m.rom_view(p.seg, p.off, 16);
-  if (v.size() == 16) return decode_type(v.data());
-  uint8_t b[16];  // not in ROM (a parameter block in RAM): byte by byte, as the machine wraps
-  for (unsigned i = 0; i < 16; ++i) b[i] = m.peekb(p.seg, at(p.off, i));
-  return decode_type(b);
+  const std::span<const uint8_t> v = m.rom_view(p.seg, p.off, machine::kDiskEntryBytes);
+  if (v.size() == machine::kDiskEntryBytes)
+    return machine::decode_disk_entry(v.first<machine::kDiskEntryBytes>());
+  // Not in ROM (a parameter block in RAM): byte by byte, as the machine wraps.
+  std::array<uint8_t, machine::kDiskEntryBytes> b{};
+  for (unsigned i = 0; i < b.size(); ++i) b[i] = m.peekb(p.seg, at(p.off, i));
+  return machine::decode_disk_entry(b);
 }
 
 bool plausible(const bios_type_rec& e) {
@@ -114,17 +100,16 @@ void counttypes() {
       num_types = static_cast<int16_t>(count);
       ++count;
     }
-    if (ends_table(e) || uint32_t{typeptr.off} + 16 > last_entry_off) {
+    if (ends_table(e) || uint32_t{typeptr.off} + machine::kDiskEntryBytes > last_entry_off) {
       end = 1;
     } else {
-      typeptr.off = static_cast<uint16_t>(typeptr.off + 16);
+      typeptr.off = static_cast<uint16_t>(typeptr.off + machine::kDiskEntryBytes);
     }
   }
 }
 
 FarPtr type_ptr(int n) {
-  return FarPtr{start_type_ptr.seg,
-                static_cast<uint16_t>(start_type_ptr.off + 16u * static_cast<unsigned>(n - 1))};
+  return FarPtr{start_type_ptr.seg, machine::disk_entry_offset(start_type_ptr.off, n)};
 }
 
 }  // namespace gm::biostable

@@ -1,9 +1,11 @@
 // The BIOS power-on check of CMOS and the fixed-disk parameter vectors, and the answers of
 // the system-configuration service chosen with --machine.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
+#include "machine/disk_entry.h"
 #include "machine/emulated_pc.h"
 #include "machine/pc_state.h"
 #include "machine/rom_scan.h"
@@ -34,20 +36,26 @@ constexpr KindInfo kKinds[] = {
     {"convertible", MachineKind::convertible, 0xF9, 0x00},
 };
 
+DiskEntry entry_at(std::span<const uint8_t> rom, uint32_t off) {
+  return decode_disk_entry(rom.subspan(off).first<kDiskEntryBytes>());
+}
+
 // A real BIOS knows where its own table is; over a foreign image the emulated BIOS finds it
 // from the standard geometries: type 1 is the first 306/4/17 entry of F000. Without one, the
 // first 615/4/17 entry is standard type 2 when a drive geometry stands just before it (that
 // BIOS changed type 1), and type 1 itself when none does (the table starts there).
 std::optional<uint16_t> find_type1(std::span<const uint8_t> rom) {
-  auto b = [&](uint32_t off) { return rom[off]; };
   auto drive_like = [&](uint32_t off) {
-    const int cyls = rom[off] | (rom[off + 1] << 8);
-    return cyls > 0 && cyls <= 4096 && b(off + 2) >= 1 && b(off + 2) <= 16 && b(off + 8) <= 0x20 &&
-           b(off + 14) >= 17 && b(off + 14) <= 63;
+    const DiskEntry e = entry_at(rom, off);
+    const int cyls = static_cast<uint16_t>(e.cyls);
+    return cyls > 0 && cyls <= 4096 && e.heads >= 1 && e.heads <= 16 && e.control <= 0x20 &&
+           e.spt >= 17 && e.spt <= 63;
   };
-  if (auto off = find_drive_entry(rom, 306, 4, 17, 0xFFF0)) return off;
-  if (auto off = find_drive_entry(rom, 615, 4, 17, 0xFFF0))
-    return static_cast<uint16_t>(*off >= 16 && drive_like(*off - 16u) ? *off - 16 : *off);
+  if (auto off = find_drive_entry(rom, 306, 4, 17, kLastDiskEntry)) return off;
+  if (auto off = find_drive_entry(rom, 615, 4, 17, kLastDiskEntry))
+    return static_cast<uint16_t>(*off >= kDiskEntryBytes && drive_like(*off - kDiskEntryBytes)
+                                     ? *off - kDiskEntryBytes
+                                     : *off);
   return std::nullopt;
 }
 
@@ -56,22 +64,17 @@ std::optional<uint16_t> find_type1(std::span<const uint8_t> rom) {
 // it. Returns how many types lie before that entry.
 int count_types(std::span<const uint8_t> rom, uint16_t type1) {
   int n = 0;
-  for (uint32_t off = type1; off <= 0xFFF0 && n < kMaxType; off += 16) {
-    const uint8_t* e = rom.data() + off;
-    auto cyls = static_cast<int16_t>(e[0] | (e[1] << 8));
-    uint8_t heads = e[2];
-    uint8_t control = e[8];
-    auto lzone = static_cast<int16_t>(e[12] | (e[13] << 8));
-    uint8_t spt = e[14];
-    if (control > 0x20) break;
-    if (cyls == 0 && (heads > 0 || spt > 0 || lzone > 0)) break;
+  for (uint32_t off = type1; off <= kLastDiskEntry && n < kMaxType; off += kDiskEntryBytes) {
+    const DiskEntry e = entry_at(rom, off);
+    if (e.control > 0x20) break;
+    if (e.cyls == 0 && (e.heads > 0 || e.spt > 0 || e.lzone > 0)) break;
     ++n;
   }
   return n;
 }
 
 bool block_is_empty(const EmulatedPc& pc, FarPtr block) {
-  for (uint16_t i = 0; i < 16; ++i)
+  for (uint16_t i = 0; i < kDiskEntryBytes; ++i)
     if (pc.peekb(block.seg, static_cast<uint16_t>(block.off + i)) != 0) return false;
   return true;
 }
@@ -87,23 +90,23 @@ bool offers_user_type(std::span<const uint8_t> rom) {
   return false;
 }
 
-// The 16-byte parameter block of drive d's user-definable type, from its CMOS bytes in the
-// layout AMI and Award setups use (drive 0 at 1Bh-23h, drive 1 at 24h-2Ch): cylinders (word),
-// heads, write precompensation (word), control byte, landing zone (word), sectors per track.
+// The parameter block of drive d's user-definable type, from its CMOS bytes in the layout AMI
+// and Award setups use (drive 0 at 1Bh-23h, drive 1 at 24h-2Ch): cylinders (word), heads,
+// write precompensation (word), control byte, landing zone (word), sectors per track.
 void build_user_block(EmulatedPc& pc, Cmos& cmos, int d, FarPtr block) {
   const std::size_t base = d == 0 ? 0x1B : 0x24;
-  uint8_t b[16] = {};
   auto reg = [&](std::size_t i) { return cmos.read(base + i); };
-  b[0] = reg(0);  // cylinders
-  b[1] = reg(1);
-  b[2] = reg(2);  // heads
-  b[5] = reg(3);  // write precompensation
-  b[6] = reg(4);
-  b[8] = reg(5);   // control byte
-  b[12] = reg(6);  // landing zone
-  b[13] = reg(7);
-  b[14] = reg(8);  // sectors per track
-  for (uint16_t i = 0; i < 16; ++i) pc.pokeb(block.seg, static_cast<uint16_t>(block.off + i), b[i]);
+  auto word = [&](std::size_t i) { return static_cast<int16_t>(reg(i) | (reg(i + 1) << 8)); };
+  DiskEntry e;
+  e.cyls = word(0);
+  e.heads = reg(2);
+  e.wpc = word(3);
+  e.control = reg(5);
+  e.lzone = word(6);
+  e.spt = reg(8);
+  const auto b = encode_disk_entry(e);
+  for (uint16_t i = 0; i < b.size(); ++i)
+    pc.pokeb(block.seg, static_cast<uint16_t>(block.off + i), b[i]);
 }
 
 }  // namespace
@@ -158,7 +161,7 @@ PowerOnReport EmulatedPc::power_on() {
 
   // A drive without a table entry gets a parameter block of zeros, so that whoever reads the
   // vector sees "no geometry" rather than whatever lies at 0000:0000.
-  for (uint16_t i = 0; i < 16; ++i)
+  for (uint16_t i = 0; i < kDiskEntryBytes; ++i)
     pokeb(kNoDriveBlock.seg, static_cast<uint16_t>(kNoDriveBlock.off + i), 0);
 
   std::vector<uint8_t> scratch;
@@ -171,7 +174,7 @@ PowerOnReport EmulatedPc::power_on() {
     int t = r.drive_type[d];
     FarPtr block = kNoDriveBlock;
     if (type1 && t >= 1 && t <= ntypes)
-      block = FarPtr{kBiosSeg, static_cast<uint16_t>(*type1 + 16 * (t - 1))};
+      block = FarPtr{kBiosSeg, disk_entry_offset(*type1, t)};
     // The BIOS's user-definable type: an empty extended entry of a BIOS that offers one. Its
     // block is built in RAM from the drive's user-type bytes in CMOS, as the setup stored them.
     if (user_type && t > 15 && block != kNoDriveBlock && block_is_empty(*this, block)) {
@@ -179,13 +182,16 @@ PowerOnReport EmulatedPc::power_on() {
       build_user_block(*this, *s.cmos, d, block);
     }
     set_vector(vectors[d], block);
-    auto at = [&](int i) { return static_cast<uint16_t>(block.off + i); };
+    std::array<uint8_t, kDiskEntryBytes> bytes{};
+    for (uint16_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = peekb(block.seg, static_cast<uint16_t>(block.off + i));
+    const DiskEntry e = decode_disk_entry(bytes);
     PowerOnReport::Geometry& g = r.geometry[d];
-    g.cyls = peekw(block.seg, block.off);
-    g.heads = peekb(block.seg, at(2));
-    g.wpc = static_cast<int16_t>(peekw(block.seg, at(5)));
-    g.lzone = static_cast<int16_t>(peekw(block.seg, at(12)));
-    g.spt = peekb(block.seg, at(14));
+    g.cyls = static_cast<uint16_t>(e.cyls);
+    g.heads = e.heads;
+    g.wpc = e.wpc;
+    g.lzone = e.lzone;
+    g.spt = e.spt;
   }
 
   if (s.config.machine) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/disk_entry.h"
 #include "machine/rom.h"
 
 namespace gm::machine {
@@ -49,11 +50,6 @@ void put_text(std::vector<uint8_t>& rom, std::size_t off, const char* text) {
   std::memcpy(rom.data() + off, text, std::strlen(text) + 1);
 }
 
-void put_word(std::vector<uint8_t>& rom, std::size_t off, uint16_t w) {
-  rom[off] = static_cast<uint8_t>(w & 0xFF);
-  rom[off + 1] = static_cast<uint8_t>(w >> 8);
-}
-
 }  // namespace
 
 std::vector<uint8_t> builtin_rom() {
@@ -71,14 +67,16 @@ std::vector<uint8_t> builtin_rom() {
 
   for (std::size_t i = 0; i < 47; ++i) {
     const DiskType& t = kTypes[i];
-    std::size_t e = kTableOffset + i * 16;
-    std::fill_n(rom.begin() + static_cast<std::ptrdiff_t>(e), 16, uint8_t{0});
-    put_word(rom, e + 0, t.cyls);
-    rom[e + 2] = t.heads;
-    put_word(rom, e + 5, static_cast<uint16_t>(t.wpc));
-    rom[e + 8] = t.control;
-    put_word(rom, e + 12, t.lzone);
-    rom[e + 14] = t.spt;
+    DiskEntry e;
+    e.cyls = static_cast<int16_t>(t.cyls);
+    e.heads = t.heads;
+    e.wpc = t.wpc;
+    e.control = t.control;
+    e.lzone = static_cast<int16_t>(t.lzone);
+    e.spt = t.spt;
+    const auto bytes = encode_disk_entry(e);
+    std::copy(bytes.begin(), bytes.end(),
+              rom.begin() + static_cast<std::ptrdiff_t>(kTableOffset + i * kDiskEntryBytes));
   }
   // The table ends where code resumes: a zero word, then STI and IRET. Read as an entry,
   // no cylinders with 251 heads, which ends the table and counts as no type.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "machine/disk_entry.h"
+
 namespace gm::machine {
 
 std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg, std::vector<uint8_t>& scratch) {
@@ -24,7 +26,9 @@ std::optional<uint16_t> find_drive_entry(std::span<const uint8_t> segment, uint1
   for (const uint8_t* p = begin; p < stop; ++p) {
     p = static_cast<const uint8_t*>(std::memchr(p, low, static_cast<std::size_t>(stop - p)));
     if (p == nullptr) break;
-    if (p[1] == high && p[2] == heads && p[14] == spt) return static_cast<uint16_t>(p - begin);
+    if (p[disk_field::cyls + 1] == high && p[disk_field::heads] == heads &&
+        p[disk_field::spt] == spt)
+      return static_cast<uint16_t>(p - begin);
   }
   return std::nullopt;
 }

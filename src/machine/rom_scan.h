@@ -19,8 +19,8 @@ inline constexpr std::size_t kSegmentBytes = 0x10000;
 std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg, std::vector<uint8_t>& scratch);
 
 // The first offset, up to last_off, where a fixed-disk parameter entry of cyls cylinders,
-// heads heads and spt sectors per track begins (cylinders a little-endian word at 0, heads at
-// 2, sectors per track at 14). segment is a whole segment's bytes; last_off + 14 must lie in it.
+// heads heads and spt sectors per track begins (machine/disk_entry.h). segment is a whole
+// segment's bytes; the entry at last_off must lie in it.
 std::optional<uint16_t> find_drive_entry(std::span<const uint8_t> segment, uint16_t cyls,
                                          uint8_t heads, uint8_t spt, uint16_t last_off);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/disk_entry.h"
 #include "machine/emulated_pc.h"
 #include "support/harness.h"
 
@@ -41,21 +42,23 @@ class RomImage {
     for (std::size_t i = 0; i < s.size(); ++i) byte(off + i, static_cast<uint8_t>(s[i]));
     return *this;
   }
-  // A 16-byte entry, little-endian, with zero in the fields the program does not read.
+  // An entry with zero in the fields the program does not read.
   RomImage& entry(std::size_t off, const Entry& e) {
-    for (std::size_t i = 0; i < 16; ++i) byte(off + i, 0);
-    word(off, e.cyls);
-    byte(off + 2, e.heads);
-    word(off + 5, static_cast<uint16_t>(e.wpc));
-    byte(off + 8, e.control);
-    word(off + 12, static_cast<uint16_t>(e.lzone));
-    return byte(off + 14, e.spt);
+    machine::DiskEntry d;
+    d.cyls = static_cast<int16_t>(e.cyls);
+    d.heads = e.heads;
+    d.wpc = e.wpc;
+    d.control = e.control;
+    d.lzone = e.lzone;
+    d.spt = e.spt;
+    for (uint8_t b : machine::encode_disk_entry(d)) byte(off++, b);
+    return *this;
   }
   // Consecutive entries from off: the entry of type 1 first.
   RomImage& table(std::size_t off, const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
       entry(off, e);
-      off += 16;
+      off += machine::kDiskEntryBytes;
     }
     return *this;
   }

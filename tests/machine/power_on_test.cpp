@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/disk_entry.h"
 #include "machine/fake_front.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
@@ -29,14 +30,12 @@ PcConfig with_types(uint8_t reg12, uint8_t reg19 = 0, uint8_t reg1a = 0) {
 }
 
 bool block_is_zero(const machine::EmulatedPc& pc, FarPtr p) {
-  for (uint16_t i = 0; i < 16; ++i)
+  for (uint16_t i = 0; i < machine::kDiskEntryBytes; ++i)
     if (pc.peekb(p.seg, static_cast<uint16_t>(p.off + i)) != 0) return false;
   return true;
 }
 
-FarPtr entry_of(int type) {
-  return FarPtr{0xF000, static_cast<uint16_t>(0xE401 + 16 * (type - 1))};
-}
+FarPtr entry_of(int type) { return FarPtr{0xF000, machine::disk_entry_offset(0xE401, type)}; }
 
 TEST(PowerOn, VectorsPointAtTheTableEntriesOfTheCmosTypes) {
   struct Case {
@@ -101,21 +100,24 @@ TEST(PowerOn, NoticesABadChecksum) {
 TEST(PowerOn, FindsTheTableOfAForeignRom) {
   // A ROM whose type 1 is not 306/4/17: the 615/4/17 entry is type 2.
   std::vector<uint8_t> rom(0x10000, 0xFF);
-  std::size_t t1 = 0x9000;
-  std::fill(rom.begin() + t1, rom.begin() + t1 + 48, 0);
-  rom[t1] = 0x10;
-  rom[t1 + 2] = 2;
-  rom[t1 + 14] = 26;
-  rom[t1 + 16] = 0x67;  // 615
-  rom[t1 + 17] = 0x02;
-  rom[t1 + 18] = 4;
-  rom[t1 + 30] = 17;
-  rom[t1 + 32 + 8] = 0xFF;  // entry 3 ends the table
+  const uint16_t t1 = 0x9000;
+  auto put = [&](int type, int16_t cyls, uint8_t heads, uint8_t spt, uint8_t control) {
+    machine::DiskEntry e;
+    e.cyls = cyls;
+    e.heads = heads;
+    e.spt = spt;
+    e.control = control;
+    const auto bytes = machine::encode_disk_entry(e);
+    std::copy(bytes.begin(), bytes.end(), rom.begin() + machine::disk_entry_offset(t1, type));
+  };
+  put(1, 0x10, 2, 26, 0);
+  put(2, 615, 4, 17, 0);
+  put(3, 0, 0, 0, 0xFF);  // entry 3 ends the table
   PcConfig config = with_types(0x12);
   config.system_rom = rom;
   Rig rig(std::move(config));
   EXPECT_EQ(rig.pc.get_vector(0x41), (FarPtr{0xF000, static_cast<uint16_t>(t1)}));
-  EXPECT_EQ(rig.pc.get_vector(0x46), (FarPtr{0xF000, static_cast<uint16_t>(t1 + 16)}));
+  EXPECT_EQ(rig.pc.get_vector(0x46), (FarPtr{0xF000, machine::disk_entry_offset(t1, 2)}));
 
   // No table at all: both drives get the zero block.
   PcConfig bare = with_types(0x22);

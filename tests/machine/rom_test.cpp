@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <sstream>
 
+#include "machine/disk_entry.h"
 #include "machine/fake_front.h"
 #include "support/harness.h"
 
@@ -16,6 +18,14 @@ using machine::PcConfig;
 
 uint16_t word(const std::vector<uint8_t>& rom, std::size_t off) {
   return static_cast<uint16_t>(rom[off] | (rom[off + 1] << 8));
+}
+
+constexpr uint16_t kType1 = 0xE401;  // where the built-in table starts
+
+machine::DiskEntry entry(const std::vector<uint8_t>& rom, int type) {
+  const std::size_t at = machine::disk_entry_offset(kType1, type);
+  return machine::decode_disk_entry(
+      std::span<const uint8_t>(rom).subspan(at).first<machine::kDiskEntryBytes>());
 }
 
 // Every offset of a segment where the 16-byte entry cyls/heads/spt pattern matches.
@@ -45,17 +55,17 @@ TEST(BuiltinRom, DriveTableHoldsTheStandardAtTypes) {
     in >> type >> cyls >> heads >> rwc >> wpc >> ecc >> control >> timeouts >> lzone >> spt >>
         reserved;
     SCOPED_TRACE(line);
-    std::size_t e = 0xE401 + 16 * static_cast<std::size_t>(type - 1);
-    EXPECT_EQ(word(rom, e), cyls);
-    EXPECT_EQ(rom[e + 2], heads);
-    EXPECT_EQ(word(rom, e + 3), rwc);
-    EXPECT_EQ(static_cast<int16_t>(word(rom, e + 5)), wpc);
-    EXPECT_EQ(rom[e + 7], ecc);
-    EXPECT_EQ(rom[e + 8], std::stoi(control, nullptr, 16));
-    EXPECT_EQ(rom[e + 9] | rom[e + 10] | rom[e + 11], 0);
-    EXPECT_EQ(word(rom, e + 12), lzone);
-    EXPECT_EQ(rom[e + 14], spt);
-    EXPECT_EQ(rom[e + 15], reserved);
+    const machine::DiskEntry e = entry(rom, type);
+    EXPECT_EQ(static_cast<uint16_t>(e.cyls), cyls);
+    EXPECT_EQ(e.heads, heads);
+    EXPECT_EQ(e.rwc, rwc);
+    EXPECT_EQ(e.wpc, wpc);
+    EXPECT_EQ(e.ecc_burst, ecc);
+    EXPECT_EQ(e.control, std::stoi(control, nullptr, 16));
+    EXPECT_EQ(e.timeouts[0] | e.timeouts[1] | e.timeouts[2], 0);
+    EXPECT_EQ(e.lzone, lzone);
+    EXPECT_EQ(e.spt, spt);
+    EXPECT_EQ(e.reserved, reserved);
     ++rows;
   }
   EXPECT_EQ(rows, 47);
@@ -63,22 +73,20 @@ TEST(BuiltinRom, DriveTableHoldsTheStandardAtTypes) {
 
 TEST(BuiltinRom, EntryAfterType47EndsTheTable) {
   std::vector<uint8_t> rom = machine::builtin_rom();
-  std::size_t e48 = 0xE401 + 16 * 47;
   // Types 15 and 47 are all zero and so do not end it; entry 48 has a control byte above 20h.
   for (int type : {15, 47}) {
-    std::size_t e = 0xE401 + 16 * static_cast<std::size_t>(type - 1);
+    const std::size_t e = machine::disk_entry_offset(kType1, type);
     EXPECT_TRUE(std::all_of(rom.begin() + static_cast<long>(e),
-                            rom.begin() + static_cast<long>(e + 16),
+                            rom.begin() + static_cast<long>(e + machine::kDiskEntryBytes),
                             [](uint8_t b) { return b == 0; }))
         << "type " << type;
   }
   // Entry 48 ends it: a control byte above 20h, or no cylinders with other fields set.
-  auto cyls = static_cast<int16_t>(word(rom, e48));
-  auto lzone = static_cast<int16_t>(word(rom, e48 + 12));
-  uint8_t heads = rom[e48 + 2], control = rom[e48 + 8], spt = rom[e48 + 14];
-  EXPECT_TRUE(control > 0x20 || (cyls == 0 && (control > 0 || heads > 0 || spt > 0 || lzone > 0)));
+  const machine::DiskEntry e48 = entry(rom, 48);
+  EXPECT_TRUE(e48.control > 0x20 || (e48.cyls == 0 && (e48.control > 0 || e48.heads > 0 ||
+                                                       e48.spt > 0 || e48.lzone > 0)));
   // ... and is itself no type, so the walk counts 47.
-  EXPECT_FALSE(heads < 100 && cyls >= 0 && lzone >= 0 && control <= 0x20);
+  EXPECT_FALSE(e48.heads < 100 && e48.cyls >= 0 && e48.lzone >= 0 && e48.control <= 0x20);
 }
 
 TEST(BuiltinRom, ConfigurationDateModelAndResetEntry) {

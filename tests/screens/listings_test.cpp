@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "machine/disk_entry.h"
 #include "machine/rom.h"
 #include "screens/screens.h"
 #include "shell/services.h"
@@ -49,19 +50,16 @@ struct Entry {
 // A 64 KiB F000 image of zeros holding entries from offset `at` on.
 std::vector<uint8_t> rom_with(uint16_t at, const std::vector<Entry>& entries) {
   std::vector<uint8_t> rom(0x10000, 0);
-  auto word = [&](std::size_t o, int v) {
-    rom[o] = static_cast<uint8_t>(v & 0xFF);
-    rom[o + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  };
   std::size_t o = at;
   for (const Entry& e : entries) {
-    word(o, e.cyls);
-    rom[o + 2] = static_cast<uint8_t>(e.heads);
-    word(o + 5, e.wpc);
-    rom[o + 8] = static_cast<uint8_t>(e.control);
-    word(o + 12, e.lzone);
-    rom[o + 14] = static_cast<uint8_t>(e.spt);
-    o += 16;
+    machine::DiskEntry d;
+    d.cyls = static_cast<int16_t>(e.cyls);
+    d.heads = static_cast<uint8_t>(e.heads);
+    d.wpc = static_cast<int16_t>(e.wpc);
+    d.control = static_cast<uint8_t>(e.control);
+    d.lzone = static_cast<int16_t>(e.lzone);
+    d.spt = static_cast<uint8_t>(e.spt);
+    for (uint8_t b : machine::encode_disk_entry(d)) rom[o++] = b;
   }
   return rom;
 }

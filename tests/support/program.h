@@ -2,6 +2,7 @@
 // come from the program (the drive-type table file, the bytes of a ROM image).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "machine/disk_entry.h"
 #include "support/files.h"
 
 namespace gm::test {
@@ -64,24 +66,28 @@ inline TypeTable tsv_types(const std::string& path) {
 inline TypeTable rom_types(const std::vector<uint8_t>& image, uint32_t type1) {
   const uint32_t base = 0x100000u - static_cast<uint32_t>(image.size());
   const uint32_t segment = type1 & 0xF0000u;
-  auto byte = [&](uint32_t p) { return static_cast<unsigned>(image.at(p - base)); };
-  auto word = [&](uint32_t p) { return byte(p) | (byte(p + 1) << 8); };
-  auto sword = [&](uint32_t p) { return static_cast<int>(static_cast<int16_t>(word(p))); };
-  auto plausible = [&](uint32_t p) {
-    return byte(p + 2) < 100 && sword(p) >= 0 && sword(p + 12) >= 0 && byte(p + 8) <= 0x20;
+  auto entry = [&](uint32_t p) {
+    std::array<uint8_t, machine::kDiskEntryBytes> b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = image.at(p + i - base);
+    return machine::decode_disk_entry(b);
   };
-  auto ends = [&](uint32_t p) {
-    return byte(p + 8) > 0x20 || (word(p) == 0 && (byte(p + 8) > 0 || byte(p + 2) > 0 ||
-                                                   byte(p + 14) > 0 || sword(p + 12) > 0));
+  auto plausible = [](const machine::DiskEntry& e) {
+    return e.heads < 100 && e.cyls >= 0 && e.lzone >= 0 && e.control <= 0x20;
+  };
+  auto ends = [](const machine::DiskEntry& e) {
+    return e.control > 0x20 ||
+           (e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0));
   };
   TypeTable t;
-  for (uint32_t p = type1, n = 1;; p += 16, ++n) {
-    if (plausible(p))
-      t.listed.push_back({static_cast<int>(n), static_cast<int>(word(p)),
-                          static_cast<int>(byte(p + 2)), sword(p + 5), sword(p + 12),
-                          static_cast<int>(byte(p + 14))});
+  for (uint32_t p = type1, n = 1;; p += machine::kDiskEntryBytes, ++n) {
+    const machine::DiskEntry e = entry(p);
+    if (plausible(e))
+      t.listed.push_back(
+          {static_cast<int>(n), static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt});
     t.last = static_cast<int>(n);
-    if (p + 16 - segment > 0xFFF0u || ends(p + 16)) break;
+    if (p + machine::kDiskEntryBytes - segment > machine::kLastDiskEntry ||
+        ends(entry(p + machine::kDiskEntryBytes)))
+      break;
   }
   return t;
 }
