@@ -90,19 +90,26 @@ constexpr shell::shade type_geometry_att = {0x1F, 0x07};
 
 }  // namespace
 
-void findbesttype() {
+TypeRule type_rule() {
+  if (cat::scsi == 1) return TypeRule::scsi;
+  if (cat::embxt == 1 && cat::ide != 1) return TypeRule::xt_bus;
+  return TypeRule::search;
+}
+
+void best_type_search() {
   found_type = 0;
   cat::bestlbas = 0;
-
-  if (cat::dtptr != nullptr) {
-    const cat::drive_rec d = *cat::dtptr;
-    if (cat::ide == 1) {
-      search_at_bus(d);
-    } else {
-      search_geometry(d);
-    }
+  if (cat::dtptr == nullptr) return;
+  const cat::drive_rec d = *cat::dtptr;
+  if (cat::ide == 1) {
+    search_at_bus(d);
+  } else {
+    search_geometry(d);
   }
+}
 
+void findbesttype() {
+  best_type_search();
   if (found_type == 0) {
     winlib::aprintf(shell::pick(shell::bright_text),
                     "           No Acceptable Drive Type Found!!                      ");

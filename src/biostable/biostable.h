@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "machine/disk_entry.h"
 #include "machine/machine.h"
@@ -24,19 +26,47 @@ extern machine::FarPtr typeptr;  // the entry being looked at (shared cursor)
 extern int32_t count;            // running type number of a walk (shared scratch)
 extern uint8_t end;              // stop flag of a walk (shared scratch)
 
+// Where the table was found: from the 306/4/17 entry of type 1, from a 615/4/17 entry in its
+// place, or not at all.
+enum class TableSearch : uint8_t { not_found, type1, fallback };
+// Locates the table (start_type_ptr, searchptr) without a word on the screen.
+TableSearch locate_table();
+// Locates it as the system check does, with the messages of the 615/4/17 search.
 void seektypes();
 void counttypes();
 bool plausible(const bios_type_rec& e);
 bool ends_table(const bios_type_rec& e);
+// Whether the table ends after the entry at p: the next entry would not lie wholly inside the
+// segment, or it is the entry that closes the table.
+bool table_ends_after(machine::FarPtr p);
+// The walk of the BIOS type listing: every entry from type 1 on, numbered by its position (so
+// always the BIOS's own number), with typeptr at it, until the entry the table ends after
+// (last). visit returns false to stop early. A listing shows the plausible entries.
+void walk_listing(const std::function<bool(int n, const bios_type_rec& e, bool last)>& visit);
 
 // Best-type selection.
 extern uint8_t found_type;
 extern machine::FarPtr besttypeptr;
 void findbesttype();
+// The search of findbesttype without its result line: for the current record (dtptr, the
+// decode flags and drivelbas), sets found_type, besttypeptr and bestlbas.
+void best_type_search();
+// Which answer the browser gives a decoded model: SCSI drives are set to type 0, drives for
+// the XT bus only get none, all others the best type the search finds.
+enum class TypeRule : uint8_t { search, scsi, xt_bus };
+TypeRule type_rule();
 
 // User-definable type detection.
 extern int16_t foundcustom;
 void findcustom();
+// Where the text that findcustom looks for first stands in the ROM: the lowest offset of F000
+// that starts one of its words, the word, and the ROM's own characters of it.
+struct CustomText {
+  machine::FarPtr where;
+  const char* word = nullptr;
+  char text[21] = {};
+};
+std::optional<CustomText> find_custom_text();
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4);
 
 }  // namespace gm::biostable

@@ -1,6 +1,7 @@
 // Guessing from the system ROM's text whether the BIOS offers a user-definable drive type.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr uint16_t rom_seg = 0xF000;
 constexpr uint32_t last_start = 0xFFF1;
 constexpr unsigned window_len = 20;
+using Words = const char* const (&)[4];
 
 uint8_t lower(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b; }
 
@@ -33,51 +35,63 @@ bool matches(const uint8_t* window, const char* word) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Whether a word starts at one of the offsets of rom (up to last_start) that hold the byte
-// first.
-bool search_from(std::span<const uint8_t> rom, uint8_t first, const char* const (&words)[4]) {
+// The first offset of rom, up to last_start, that holds the byte first and starts one of the
+// words, with the word.
+std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first, Words words) {
   const uint8_t* const begin = rom.data();
   const uint8_t* const stop = begin + last_start + 1;
   for (const uint8_t* p = begin; p < stop; ++p) {
     p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(stop - p)));
-    if (p == nullptr) return false;
+    if (p == nullptr) return std::nullopt;
     const auto off = static_cast<std::size_t>(p - begin);
     // Some ROMs hold their text with every character twice. Offsets wrap within the segment.
     const std::size_t step = rom[(off + 1) & 0xFFFF] == first ? 2 : 1;
     uint8_t window[window_len];
     for (std::size_t i = 0; i < window_len; ++i) window[i] = rom[(off + i * step) & 0xFFFF];
     for (const char* w : words)
-      if (matches(window, w)) return true;
+      if (matches(window, w)) {
+        CustomText found{machine::FarPtr{rom_seg, static_cast<uint16_t>(off)}, w, {}};
+        for (std::size_t i = 0; i < std::strlen(w); ++i) found.text[i] = static_cast<char>(window[i]);
+        return found;
+      }
   }
-  return false;
+  return std::nullopt;
 }
 
-}  // namespace
-
 // A word may start at every offset of F000 whose byte is the word's first letter in either
-// case; the answer does not depend on the order the offsets are tried in, so each possible
-// first byte is looked for on its own, at the speed of memchr.
-int searchbios(const char* w1, const char* w2, const char* w3, const char* w4) {
-  const char* const words[4] = {w1, w2, w3, w4};
+// case. Each such byte is looked for on its own, at the speed of memchr; with first_only the
+// search stops at the first find of any of them, otherwise it goes on to the lowest offset.
+std::optional<CustomText> search(Words words, bool first_only) {
   std::vector<uint8_t> scratch;
   const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
+  std::optional<CustomText> best;
   bool tried[256] = {};
   for (const char* w : words) {
     for (unsigned b = 0; b < 256; ++b) {
       if (tried[b] || lower(static_cast<uint8_t>(b)) != lower(static_cast<uint8_t>(w[0]))) continue;
       tried[b] = true;
-      if (search_from(rom, static_cast<uint8_t>(b), words)) return 1;
+      const std::optional<CustomText> found = first_from(rom, static_cast<uint8_t>(b), words);
+      if (found && (!best || found->where.off < best->where.off)) best = found;
+      if (best && first_only) return best;
     }
   }
-  return 0;
+  return best;
 }
 
+constexpr const char* custom_words[4] = {"custom", "user type", "user defined", "user-defined"};
+
+}  // namespace
+
+int searchbios(const char* w1, const char* w2, const char* w3, const char* w4) {
+  const char* const words[4] = {w1, w2, w3, w4};
+  return search(words, true) ? 1 : 0;
+}
+
+std::optional<CustomText> find_custom_text() { return search(custom_words, false); }
+
 void findcustom() {
-  if (searchbios("custom", "user type", "user defined", "user-defined") == 1) foundcustom = 1;
+  if (searchbios(custom_words[0], custom_words[1], custom_words[2], custom_words[3]) == 1)
+    foundcustom = 1;
   shell::dly(1);
 }
 

@@ -1,6 +1,7 @@
 // Locating the fixed-disk parameter table in ROM and walking it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -69,20 +70,27 @@ bool ends_table(const bios_type_rec& e) {
   return e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0);
 }
 
+TableSearch locate_table() {
+  start_type_ptr = FarPtr{};
+  if (scan_for(306)) return TableSearch::type1;
+  // No IBM type 1: some BIOSes start their table with what IBM numbers type 2.
+  if (scan_for(615)) return TableSearch::fallback;
+  return TableSearch::not_found;
+}
+
 void seektypes() {
   machine::Machine& m = pc();
   const int col = m.con_wherex();
   const int row = m.con_wherey();
 
-  start_type_ptr = FarPtr{};
-  if (!scan_for(306)) {
-    // No IBM type 1: some BIOSes start their table with what IBM numbers type 2.
+  const TableSearch found = locate_table();
+  if (found != TableSearch::type1) {
     m.con_gotoxy(1, 25);
     m.con_clreol();
     m.std_write("searching for type 1 = 615 cyls 4 heads 17 spt");
     // Both messages share the bottom line: a new line there would scroll the whole screen,
     // the system-check window with it.
-    if (!scan_for(615)) m.std_write("     type 1 not found");
+    if (found == TableSearch::not_found) m.std_write("     type 1 not found");
   }
   m.con_gotoxy(col, row);
 }
@@ -110,6 +118,25 @@ void counttypes() {
 
 FarPtr type_ptr(int n) {
   return FarPtr{start_type_ptr.seg, machine::disk_entry_offset(start_type_ptr.off, n)};
+}
+
+bool table_ends_after(FarPtr p) {
+  if (p.off > last_entry_off - 16) return true;
+  const FarPtr next = {p.seg, static_cast<uint16_t>(p.off + 16)};
+  return ends_table(read_type(next));
+}
+
+void walk_listing(const std::function<bool(int, const bios_type_rec&, bool)>& visit) {
+  typeptr = start_type_ptr;
+  end = 0;
+  if (start_type_ptr.null()) return;
+  for (int n = 1;; ++n) {
+    const bios_type_rec e = read_type(typeptr);
+    const bool last = table_ends_after(typeptr);
+    if (last) end = 1;
+    if (!visit(n, e, last) || last) return;
+    typeptr.off = static_cast<uint16_t>(typeptr.off + 16);
+  }
 }
 
 }  // namespace gm::biostable

@@ -69,26 +69,10 @@ void fill_tstmodel(const cat::drive_rec& r) {
 }
 
 void show_interface(const cat::drive_rec& r) {
-  using namespace catalogue;
-  const int a = text_att();
   winlib::cursor(14, 15);
-  if (ide == 1 && embxt != 1) {
-    winlib::aprintf(a, "QX%-7.7s       AT-BUS     ", r.model);
-  } else if (esdi == 1) {
-    winlib::aprintf(a, "QX%-7.7s        ESDI      ", r.model);
-  } else if (scsi == 1 && scsi_2 != 1) {
-    winlib::aprintf(a, "QX%-7.7s        SCSI      ", r.model);
-  } else if (scsi == 1 && scsi_2 == 1) {
-    winlib::aprintf(a, "QX%-7.7s       SCSI-2      ", r.model);
-  } else if (mfm == 1) {
-    winlib::aprintf(a, "QX%-7.7s        MFM       ", r.model);
-  } else if (rll == 1) {
-    winlib::aprintf(a, "QX%-7.7s        RLL       ", r.model);
-  } else if (embxt == 1 && ide != 1) {
-    winlib::aprintf(a, "QX%-7.7s       XT-BUS     ", r.model);
-  } else if (embxt == 1 && ide == 1) {
-    winlib::aprintf(a, "QX%-7.7s  AT-BUS or XT-BUS", r.model);
-  }
+  const char* field = interface_field();
+  if (field[0] == '\0') return;
+  winlib::aprintf(text_att(), "QX%-7.7s%s", r.model, field);
 }
 
 void show_features() {
@@ -155,16 +139,19 @@ void show_geometry(const cat::drive_rec& r) {
 void show_best_type() {
   const int a = text_att();
   winlib::cursor(12, 23);
-  if (cat::scsi == 1 || (cat::embxt == 1 && cat::ide != 1)) {
-    if (cat::scsi == 1) {
+  switch (biostable::type_rule()) {
+    case biostable::TypeRule::scsi:
       winlib::aprintf(a, "           SET TO TYPE 0 OR NOT INSTALLED!                   ");
-    } else {
+      biostable::found_type = 0;
+      break;
+    case biostable::TypeRule::xt_bus:
       winlib::aprintf(a, "%61s", "");
-    }
-    biostable::found_type = 0;
-  } else {
-    cat::drive_lbas();
-    biostable::findbesttype();
+      biostable::found_type = 0;
+      break;
+    case biostable::TypeRule::search:
+      cat::drive_lbas();
+      biostable::findbesttype();
+      break;
   }
 }
 
@@ -223,6 +210,25 @@ void close_browser() {
 }
 
 }  // namespace
+
+void decode_record(const cat::drive_rec& r) {
+  fill_tstmodel(r);
+  shell::clear_vars();
+  cat::what_interface(cat::tstmodel);
+}
+
+const char* interface_field() {
+  using namespace catalogue;
+  if (ide == 1 && embxt != 1) return "       AT-BUS     ";
+  if (esdi == 1) return "        ESDI      ";
+  if (scsi == 1 && scsi_2 != 1) return "        SCSI      ";
+  if (scsi == 1 && scsi_2 == 1) return "       SCSI-2      ";
+  if (mfm == 1) return "        MFM       ";
+  if (rll == 1) return "        RLL       ";
+  if (embxt == 1 && ide != 1) return "       XT-BUS     ";
+  if (embxt == 1 && ide == 1) return "  AT-BUS or XT-BUS";
+  return "";
+}
 
 void show_models() {
   winlib::cursor_window(0, 0);
@@ -295,9 +301,7 @@ void getmodel() {
   int key_code = 0;
   do {
     const cat::drive_rec& r = *cat::dtptr;
-    fill_tstmodel(r);
-    shell::clear_vars();
-    cat::what_interface(cat::tstmodel);
+    decode_record(r);
     show_interface(r);
     show_features();
     show_geometry(r);

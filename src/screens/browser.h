@@ -1,6 +1,7 @@
 // The model browser's window records (each with its monochrome twin) and their pointer globals.
 #pragma once
 
+#include "catalogue/catalogue.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
@@ -12,5 +13,12 @@ extern winlib::window_rec models_mnuwnd, mono_models_mnuwnd;              // mod
 extern winlib::window_rec *get_model, *mono_get_model;
 extern winlib::window_rec *params, *mono_params;
 extern winlib::window_rec *models, *mono_models;
+
+// Makes r the record the decode flags describe: its model code (or Brenmoor number) in
+// tstmodel, the per-model flags cleared, then decoded.
+void decode_record(const catalogue::drive_rec& r);
+// The interface of the decoded record as the browser shows it after the model code, in its
+// field of the model box ("       AT-BUS     "); empty when the flags name none.
+const char* interface_field();
 
 }  // namespace gm::screens

@@ -32,16 +32,7 @@ constexpr const char* paper_heading[] = {
     "________________________________________________________________________________\n",
 };
 
-constexpr int screen_page = 16;          // types per screen page
-constexpr uint16_t last_entry = 0xFFF0;  // offset of the last entry that fits in a segment
-
-// Whether the table ends after the entry at p: the next entry would not lie wholly inside the
-// segment, or it is the entry that closes the table.
-bool table_ends_after(machine::FarPtr p) {
-  if (p.off > last_entry - 16) return true;
-  const machine::FarPtr next = {p.seg, static_cast<uint16_t>(p.off + 16)};
-  return bt::ends_table(bt::read_type(next));
-}
+constexpr int screen_page = 16;  // types per screen page
 
 void list_entry(int n, const bt::bios_type_rec& e) {
   cat::lbas = cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
@@ -67,36 +58,26 @@ void showtypeheading() {
 }
 
 void printtypes() {
-  // The type number counts every entry, listed or not, so it is always the BIOS's own number.
-  // It is wider than a CMOS type byte so that a long table never repeats a number.
-  int n = 1;
-  bt::typeptr = bt::start_type_ptr;
-  bt::end = 0;
   shell::quit = 0;
 
   showtypeheading();
   for (const char* l : paper_heading) out_print(l);
 
   bool left_with_esc = false;
-  if (!bt::start_type_ptr.null()) {
-    while (bt::end == 0) {
-      const bt::bios_type_rec e = bt::read_type(bt::typeptr);
-      if (bt::plausible(e)) list_entry(n, e);
-      if (table_ends_after(bt::typeptr)) bt::end = 1;
-      if (bt::end == 1) break;
-      if (screen_only() && n % screen_page == 0) {
-        shell::get_c();
-        if (shell::quit == 1) {
-          left_with_esc = true;
-          break;
-        }
-        showtypeheading();
+  bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool last) {
+    if (bt::plausible(e)) list_entry(n, e);
+    if (last) return false;
+    if (screen_only() && n % screen_page == 0) {
+      shell::get_c();
+      if (shell::quit == 1) {
+        left_with_esc = true;
+        return false;
       }
-      if ((n % 55 == 0 && n != 55) || n == 50) out_print("\f");
-      bt::typeptr.off = static_cast<uint16_t>(bt::typeptr.off + 16);
-      ++n;
+      showtypeheading();
     }
-  }
+    if ((n % 55 == 0 && n != 55) || n == 50) out_print("\f");
+    return true;
+  });
 
   if (!screen_only()) {
     out_print("\f");

@@ -1,6 +1,8 @@
 // Classifying the computer from its BIOS model bytes, and reading the BIOS date.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "state/state.h"
 #include "system/system.h"
@@ -21,79 +23,89 @@ constexpr uint16_t rom_seg = 0xF000;
 constexpr uint16_t model_off = 0xFFFE;
 constexpr uint16_t date_off = 0xFFF5;
 
-void detected(const char* text, uint8_t is_at, uint8_t is_ps2) {
-  winlib::wprint_string(text);
-  at = is_at;
-  ps2 = is_ps2;
+Probe classified(Probe r, const char* text, uint8_t is_at, uint8_t is_ps2) {
+  std::snprintf(r.class_text, sizeof r.class_text, "%s", text);
+  r.at = is_at;
+  r.ps2 = is_ps2;
+  return r;
 }
 
-void classify(uint8_t model, uint8_t submodel) {
-  switch (model) {
+Probe classify(Probe r) {
+  switch (r.model) {
     case 0xFF:
-      return detected(" PC computer detected", 0, 0);
+      return classified(r, " PC computer detected", 0, 0);
     case 0xFE:
-      return detected(" XT computer detected", 0, 0);
+      return classified(r, " XT computer detected", 0, 0);
     case 0xFD:
-      return detected(" PCjr computer detected", 0, 0);
+      return classified(r, " PCjr computer detected", 0, 0);
     case 0xFB:
-      return detected(" XT computer detected", 0, 0);
+      return classified(r, " XT computer detected", 0, 0);
     case 0xFA:
-      return detected(" PS 2 Model 30 detected", 1, 1);
+      return classified(r, " PS 2 Model 30 detected", 1, 1);
     case 0xF9:
-      return detected(" PC-Convertible detected", 0, 0);
+      return classified(r, " PC-Convertible detected", 0, 0);
     case 0xF8:
-      return detected(" PS 2 Model 80 detected", 1, 1);
+      return classified(r, " PS 2 Model 80 detected", 1, 1);
     case 0xFC:
-      switch (submodel) {
+      switch (r.submodel) {
         case 0x00:
         case 0x01:
-          return detected(" AT computer detected", 1, 0);
+          return classified(r, " AT computer detected", 1, 0);
         case 0x02:
-          return detected(" XT-286 computer detected", 1, 0);
+          return classified(r, " XT-286 computer detected", 1, 0);
         case 0x04:
-          return detected(" PS 2 Model 50 detected", 1, 1);
+          return classified(r, " PS 2 Model 50 detected", 1, 1);
         case 0x05:
-          return detected(" PS 2 Model 60 detected", 1, 1);
+          return classified(r, " PS 2 Model 60 detected", 1, 1);
         default:
-          winlib::wprintf(" Invalid Submodel %2x detected", submodel);
-          return;
+          std::snprintf(r.class_text, sizeof r.class_text, " Invalid Submodel %2x detected",
+                        r.submodel);
+          return r;
       }
     default:
-      winlib::wprintf(" Invalid Model code %2x detected", model);
-      return;
+      std::snprintf(r.class_text, sizeof r.class_text, " Invalid Model code %2x detected", r.model);
+      return r;
   }
 }
 
 }  // namespace
 
-void checkat() {
-  ps2 = 0;
-  at = 0;
+Probe probe() {
   machine::Machine& m = pc();
-
-  uint8_t model = 0;
-  uint8_t submodel = 0;
+  Probe r;
   FarPtr table;
   if (m.system_config(table)) {
-    sysinfoptr = table;
-    model = m.peekb(table.seg, static_cast<uint16_t>(table.off + 2));
-    submodel = m.peekb(table.seg, static_cast<uint16_t>(table.off + 3));
+    r.table = table;
+    r.model = m.peekb(table.seg, static_cast<uint16_t>(table.off + 2));
+    r.submodel = m.peekb(table.seg, static_cast<uint16_t>(table.off + 3));
   } else {
     // Early BIOSes have no configuration service; their model byte still sits at F000:FFFE.
-    sysinfoptr = FarPtr{};
-    model = m.peekb(rom_seg, model_off);
+    r.model = m.peekb(rom_seg, model_off);
   }
-
-  winlib::cursor_window(19, 2);
-  classify(model, submodel);
+  r = classify(r);
 
   char date[9] = {};
   for (uint16_t i = 0; i < 8; ++i)
     date[i] = static_cast<char>(m.peekb(rom_seg, static_cast<uint16_t>(date_off + i)));
-  if (date[2] != '/') return;
-  winlib::wprintf("\n  BIOS date  %s", date);
-  if (std::strtol(date + 6, nullptr, 10) < 82)
-    winlib::wprint_string(" BIOS Upgrade May be Required!");
+  if (date[2] != '/') return r;
+  r.dated = true;
+  std::memcpy(r.date, date, sizeof date);
+  r.upgrade = std::strtol(date + 6, nullptr, 10) < 82;
+  return r;
+}
+
+void checkat() {
+  ps2 = 0;
+  at = 0;
+  const Probe r = probe();
+  sysinfoptr = r.table;
+  winlib::cursor_window(19, 2);
+  winlib::wprint_string(r.class_text);
+  at = r.at;
+  ps2 = r.ps2;
+  if (!r.dated) return;
+  winlib::wprintf("\n  BIOS date  %s", r.date);
+  if (r.upgrade) winlib::wprint_string(" BIOS Upgrade May be Required!");
 }
 
 }  // namespace gm::system

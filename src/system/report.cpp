@@ -43,6 +43,8 @@ void drive_line(window_rec* w, int row, int16_t type, uint8_t vector, bool blank
                         static_cast<double>(catalogue::meg));
 }
 
+}  // namespace
+
 void read_types() {
   const uint8_t v = cmos_read(0x12);
   drived = static_cast<int16_t>(v & 0x0F);
@@ -51,7 +53,9 @@ void read_types() {
   if (drived == 15) drived = cmos_read(0x1A);
 }
 
-}  // namespace
+biostable::bios_type_rec installed_entry(int drive) {
+  return biostable::read_type(pc().get_vector(drive == 0 ? vector_drive0 : vector_drive1));
+}
 
 void print_type_heading() {
   static const char* const lines[] = {

@@ -4,11 +4,23 @@
 
 #include <cstdint>
 
+#include "biostable/biostable.h"
 #include "machine/machine.h"
 
 namespace gm::system {
 
-// Probe.
+// Probe: what the system check finds out about the machine, without showing it.
+struct Probe {
+  machine::FarPtr table;           // the configuration table; null without the service
+  uint8_t model = 0, submodel = 0;
+  char class_text[40] = {};        // as the system check writes it: " AT computer detected"
+  uint8_t at = 0;                  // AT-class machine
+  uint8_t ps2 = 0;                 // an IBM PS/2 model
+  bool dated = false;              // F000:FFF5 holds a date (its third character a '/')
+  char date[9] = {};               // the 8 characters there, as a string
+  bool upgrade = false;            // a BIOS from before 1982: an upgrade may be required
+};
+Probe probe();
 extern uint8_t at;   // AT-class machine
 extern uint8_t ps2;  // an IBM PS/2 model
 extern machine::FarPtr sysinfoptr;
@@ -23,6 +35,10 @@ void setvector(uint8_t vector);
 
 // Installed drives.
 extern int16_t drivec, drived;
+// Reads the drive types of CMOS into drivec and drived (a nibble of 15: the extended register).
+void read_types();
+// The parameter block the BIOS uses for drive 0 or 1: the one its vector points at.
+biostable::bios_type_rec installed_entry(int drive);
 void print_type_heading();
 void drives_installed();
 void type_drives_installed();
