@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <span>
 
+#include "host/commands.h"
 #include "host/options.h"
 #include "host/runner.h"
 #include "shell/run.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && gm::host::is_command(argv[1])) {
+    return gm::host::run_command(
+        argv[1], std::span<const char* const>(argv + 2, static_cast<std::size_t>(argc - 2)),
+        gm::host::HostIo{});
+  }
   const auto parsed = gm::host::parse_options(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
   if (!parsed.error.empty()) {

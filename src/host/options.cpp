@@ -171,6 +171,83 @@ constexpr OptionSpec kOptions[] = {
      },
      "at the stop, write the screen as a PNG picture of a VGA text screen (720x400) to FILE (- "
      "for standard output)"},
+    {"--model", "", "CODE", kReportOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.model, g, "a model code"); },
+     "the best type for the catalogue models of this code (QX in front may be left out)"},
+    {"--geometry", "", "C/H/S[/WPC]", kReportOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       std::vector<std::string_view> parts;
+       for (std::size_t from = 0;;) {
+         const auto slash = arg.find('/', from);
+         parts.push_back(arg.substr(from, slash == std::string_view::npos ? slash : slash - from));
+         if (slash == std::string_view::npos) break;
+         from = slash + 1;
+       }
+       const char* shape = "expected CYLINDERS/HEADS/SECTORS[/PRECOMP], e.g. 615/4/17/300";
+       if (parts.size() < 3 || parts.size() > 4) return g.about() + shape;
+       const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
+                  s = whole_number(parts[2], 10);
+       if (!c || !h || !s) return g.about() + shape;
+       if (*c < 1 || *c > 65535) return g.about() + "cylinders must be 1 to 65535";
+       if (*h < 1 || *h > 255) return g.about() + "heads must be 1 to 255";
+       if (*s < 1 || *s > 255) return g.about() + "sectors per track must be 1 to 255";
+       GeometryArg geo{static_cast<unsigned>(*c), static_cast<unsigned>(*h),
+                       static_cast<unsigned>(*s), -1};
+       if (parts.size() == 4 && parts[3] != "-1") {
+         const auto w = whole_number(parts[3], 10);
+         if (!w || *w > 32767) return g.about() + "precompensation must be 0 to 32767, or -1 for none";
+         geo.wpc = static_cast<int>(*w);
+       }
+       p.options.geometry = geo;
+       return {};
+     },
+     "the best type for a drive of this geometry (PRECOMP: first cylinder written with "
+     "precompensation; -1 or left out: none)"},
+    {"--interface", "", "NAME", kReportOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       if (arg != "at" && arg != "mfm" && arg != "rll" && arg != "esdi")
+         return g.about() + "expected at, mfm, rll or esdi";
+       p.options.interface = arg;
+       return {};
+     },
+     "how the drive of --geometry or --disk-image talks to the BIOS: at (AT-bus, translating "
+     "any geometry; the default), mfm, rll or esdi"},
+    {"--disk-image", "", "FILE", kReportOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.disk_image, g); },
+     "the best type for the geometry of a disk image: a VHD, an HDI or HDX image, or a raw "
+     "image with a partition table"},
+    {"--json", "", "", kReportOptions | kScanOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.options.json = true;
+       return {};
+     },
+     "write JSON (the schema is in the README) instead of text"},
+    {"--set-type", "", "DRIVE=N", kCmosToolOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       const auto eq = arg.find('=');
+       const auto d = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(0, eq), 10);
+       const auto n = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(eq + 1), 10);
+       if (!d || !n || *d > 1) return g.about() + "expected DRIVE=TYPE, DRIVE 0 or 1, e.g. 0=17";
+       if (*n > 255) return g.about() + "a drive type is 0 to 255";
+       p.options.set_type = SetTypeArg{static_cast<int>(*d), static_cast<int>(*n)};
+       return {};
+     },
+     "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive)"},
+    {"--fix-checksum", "", "", kCmosToolOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.options.fix_checksum = true;
+       return {};
+     },
+     "store the right checksum in 2Eh/2Fh (asks first on a terminal)"},
+    {"--yes", "", "", kCmosToolOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.options.yes = true;
+       return {};
+     },
+     "do not ask"},
     {"--help", "-h", "", kInfoOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.action = Action::help;
@@ -187,8 +264,10 @@ constexpr OptionSpec kOptions[] = {
 // clang-format on
 
 // Options that exclude each other.
-constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {{"--rom", "--rom-pair"},
-                                                                        {"--keys", "--keys-file"}};
+constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
+    {"--rom", "--rom-pair"},         {"--keys", "--keys-file"},
+    {"--model", "--geometry"},       {"--model", "--disk-image"},
+    {"--geometry", "--disk-image"},  {"--set-type", "--fix-checksum"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;
@@ -250,6 +329,10 @@ ParsedOptions parse_options(std::span<const char* const> args, unsigned groups) 
 
   for (std::size_t i = 0; i < args.size();) {
     const std::string_view typed = args[i++];
+    if ((groups & kOperands) && (typed.empty() || typed.front() != '-' || typed == "-")) {
+      out.options.operands.emplace_back(typed);
+      continue;
+    }
     const OptionSpec* spec = find_option(typed, groups);
     if (!spec) return fail("unknown option " + std::string(typed) + " (try --help)");
     const std::size_t n = arg_count(*spec);

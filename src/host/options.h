@@ -17,6 +17,20 @@ struct OptionRomArg {
   friend bool operator==(const OptionRomArg&, const OptionRomArg&) = default;
 };
 
+// --geometry C/H/S[/WPC]
+struct GeometryArg {
+  unsigned cyls = 0, heads = 0, spt = 0;
+  int wpc = -1;  // -1: none
+  friend bool operator==(const GeometryArg&, const GeometryArg&) = default;
+};
+
+// --set-type DRIVE=N
+struct SetTypeArg {
+  int drive = 0;
+  int type = 0;
+  friend bool operator==(const SetTypeArg&, const SetTypeArg&) = default;
+};
+
 struct Options {
   std::string rom;                        // --rom
   std::string rom_even, rom_odd;          // --rom-pair
@@ -32,6 +46,17 @@ struct Options {
   std::string screen;                        // --screen; "-" for standard output
   std::string screen_attrs;                  // --screen-attrs; "-" for standard output
   std::string screen_png;                    // --screen-png; "-" for standard output
+
+  // The commands report, scan and cmos.
+  std::string model;                   // --model CODE
+  std::optional<GeometryArg> geometry;  // --geometry
+  std::string interface;               // --interface at|mfm|rll|esdi; empty: not given
+  std::string disk_image;              // --disk-image FILE
+  bool json = false;                   // --json
+  std::optional<SetTypeArg> set_type;  // --set-type DRIVE=N
+  bool fix_checksum = false;           // --fix-checksum
+  bool yes = false;                    // --yes: no question on a terminal
+  std::vector<std::string> operands;   // the arguments that are no options (scan, cmos)
 };
 
 enum class Action : uint8_t { run, help, version };
@@ -49,7 +74,11 @@ enum OptionGroups : unsigned {
   kCmosOptions = 2,  // --cmos, --cmos-size
   kRunOptions = 4,   // the run: video mode, printer, delay, key script and screen dumps
   kInfoOptions = 8,  // --help, --version
-  kAllOptions = 15,
+  kAllOptions = 15,  // the full-screen program's
+  kReportOptions = 16,   // report: --model, --geometry, --interface, --disk-image, --json
+  kScanOptions = 32,     // scan: --json
+  kCmosToolOptions = 64,  // cmos: --set-type, --fix-checksum, --yes
+  kOperands = 128,       // arguments that are no options are taken, not refused
 };
 
 // args are the arguments after the program name; options outside groups are unknown.

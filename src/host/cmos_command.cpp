@@ -1,0 +1,4 @@
+#include "host/commands.h"
+namespace gm::host {
+int cmos_command(std::span<const char* const>, const HostIo&) { return 1; }
+}  // namespace gm::host

@@ -1,0 +1,145 @@
+// geomatch report: the answers of the screens for one machine, without the screens.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "host/commands.h"
+#include "host/disk_image.h"
+#include "host/headless.h"
+#include "host/options.h"
+#include "report/report.h"
+#include "shell/run.h"
+
+namespace gm::host {
+namespace {
+
+constexpr unsigned kReportGroups = kPcOptions | kCmosOptions | kReportOptions | kInfoOptions;
+
+std::string report_usage() {
+  return "Usage: geomatch report [OPTIONS]\n"
+         "The machine class, BIOS date, drive-type table, user-definable type, CMOS drive types\n"
+         "and the best type for a drive, as the screens find them, without the screens.\n"
+         "Without --model, --geometry or --disk-image: the best type of every catalogue model.\n"
+         "\n" +
+         options_help(kReportGroups);
+}
+
+int fail(const HostIo& io, const std::string& line) {
+  std::fprintf(io.err, "geomatch report: %s\n", line.c_str());
+  return 2;
+}
+
+std::string machine_text(const Options& o) {
+  std::string s;
+  if (!o.rom.empty()) {
+    s = "--rom " + o.rom;
+  } else if (!o.rom_even.empty()) {
+    s = "--rom-pair " + o.rom_even + " " + o.rom_odd;
+  } else {
+    s = "built-in AT compatible";
+  }
+  for (const OptionRomArg& r : o.option_roms) {
+    char seg[8];
+    std::snprintf(seg, sizeof seg, "%04X", unsigned{r.segment});
+    s += " --option-rom " + r.path + "@" + seg;
+  }
+  return s;
+}
+
+}  // namespace
+
+report::Request report_request(const Options& o, std::string& error) {
+  report::Request req;
+  req.model = o.model;
+  req.cmos = !o.cmos.empty();
+  report::Interface iface = report::Interface::at;
+  if (o.interface == "mfm") iface = report::Interface::mfm;
+  if (o.interface == "rll") iface = report::Interface::rll;
+  if (o.interface == "esdi") iface = report::Interface::esdi;
+  if (o.geometry) {
+    req.geometry = report::Geometry{o.geometry->cyls, o.geometry->heads, o.geometry->spt,
+                                    o.geometry->wpc, iface};
+    char from[64];
+    std::snprintf(from, sizeof from, "the geometry %u/%u/%u", o.geometry->cyls, o.geometry->heads,
+                  o.geometry->spt);
+    req.geometry_from = from;
+  } else if (!o.disk_image.empty()) {
+    const DiskImageResult d = read_disk_image(o.disk_image);
+    if (!d.error.empty()) {
+      error = "--disk-image " + d.error;
+      return req;
+    }
+    req.geometry = report::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt, -1, iface};
+    char from[64];
+    std::snprintf(from, sizeof from, " (%s: %u/%u/%u)", d.format.c_str(), d.geometry->cyls,
+                  d.geometry->heads, d.geometry->spt);
+    req.geometry_from = "disk image " + o.disk_image + from;
+  } else if (!o.interface.empty()) {
+    error = "--interface is the interface of the drive of --geometry or --disk-image";
+  }
+  return req;
+}
+
+// Runs the analysis on a machine built from o and writes the report; the status.
+int write_report(const Options& o, const report::Request& req, const HostIo& io,
+                 const char* command) {
+  ConfigResult cfg = build_config(o);
+  if (!cfg.error.empty()) {
+    std::fprintf(io.err, "geomatch %s: %s\n", command, cfg.error.c_str());
+    return 2;
+  }
+  HeadlessFrontEnd front;
+  machine::EmulatedPc pc(std::move(cfg.config), front);
+  machine::install(&pc);
+  shell::reset_program_state();
+  const report::Result r = report::analyse(req);
+  report::Source source;
+  source.machine = machine_text(o);
+  if (req.cmos) {
+    source.cmos_file = o.cmos;
+    source.cmos_size = pc.cmos().size();
+    source.cmos_checksum_ok = pc.last_power_on().checksum_ok;
+  }
+  machine::install(nullptr);
+  if (!r.error.empty()) {
+    std::fprintf(io.err, "geomatch %s: %s\n", command, r.error.c_str());
+    return 2;
+  }
+  const std::string out =
+      o.json ? report::json(r.analysis, req, source) + "\n" : report::text(r.analysis, req, source);
+  std::fwrite(out.data(), 1, out.size(), io.out);
+  return std::fflush(io.out) == 0 ? 0 : 1;
+}
+
+int report_command(std::span<const char* const> args, const HostIo& io) {
+  const ParsedOptions parsed = parse_options(args, kReportGroups);
+  if (!parsed.error.empty()) return fail(io, parsed.error);
+  if (parsed.action == Action::help) {
+    std::fputs(report_usage().c_str(), io.out);
+    return 0;
+  }
+  if (parsed.action == Action::version) {
+    std::fputs(version_text().c_str(), io.out);
+    return 0;
+  }
+  const Options& o = parsed.options;
+  // A report only reads: a CMOS image that is not there is not made.
+  struct stat st {};
+  if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0)
+    return fail(io, "--cmos " + o.cmos + ": no such file (a report creates none)");
+  std::string error;
+  const report::Request req = report_request(o, error);
+  if (!error.empty()) return fail(io, error);
+  return write_report(o, req, io, "report");
+}
+
+bool is_command(std::string_view name) { return name == "report" || name == "scan" || name == "cmos"; }
+
+int run_command(std::string_view name, std::span<const char* const> args, const HostIo& io) {
+  if (name == "report") return report_command(args, io);
+  if (name == "scan") return scan_command(args, io);
+  return cmos_command(args, io);
+}
+
+}  // namespace gm::host

@@ -1,0 +1,140 @@
+// The analysis of one machine, by the functions the system check, the BIOS listing and the
+// browser call.
+#include <cctype>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "report/report.h"
+#include "screens/browser.h"
+#include "shell/services.h"
+
+namespace gm::report {
+
+namespace bt = biostable;
+namespace cat = catalogue;
+
+namespace {
+
+std::string trimmed(const char* text) {
+  std::string s(text);
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The best type for the current record, as the browser finds it (the decode flags are set).
+Answer answer_current() {
+  const cat::drive_rec& r = *cat::dtptr;
+  Answer a;
+  a.interface = trimmed(screens::interface_field());
+  a.cyls = r.cyls;
+  a.heads = r.heads;
+  a.spt = r.spt;
+  a.wpc = r.wpc;
+  cat::drive_lbas();
+  a.sectors = cat::drivelbas;
+  a.rule = bt::type_rule();
+  if (a.rule == bt::TypeRule::search) {
+    bt::best_type_search();
+    a.type = bt::found_type;
+    if (a.type != 0) a.entry = bt::read_type(bt::besttypeptr);
+  }
+  return a;
+}
+
+Answer answer_model(const cat::drive_rec& r) {
+  cat::dtptr = &r;
+  screens::decode_record(r);
+  Answer a = answer_current();
+  a.model = std::strcmp(r.model, "----") == 0 ? "" : r.model;
+  a.brenmoor = r.oldmodel;
+  return a;
+}
+
+// A drive known by its geometry: a catalogue-like record of it, decoded as its interface.
+Answer answer_geometry(const Geometry& g) {
+  static cat::drive_rec drive;
+  drive = cat::drive_rec{};
+  drive.cyls = static_cast<uint16_t>(g.cyls);
+  drive.heads = static_cast<uint8_t>(g.heads);
+  drive.spt = static_cast<uint8_t>(g.spt);
+  drive.wpc = static_cast<int16_t>(g.wpc);
+  drive.lzone = static_cast<int16_t>(g.cyls);
+  cat::dtptr = &drive;
+  shell::clear_vars();
+  switch (g.interface) {
+    case Interface::at:
+      cat::ide = 1;
+      break;
+    case Interface::mfm:
+      cat::mfm = 1;
+      break;
+    case Interface::rll:
+      cat::rll = 1;
+      break;
+    case Interface::esdi:
+      cat::esdi = 1;
+      break;
+  }
+  return answer_current();
+}
+
+bool same_code(const std::string& wanted, const char* code) {
+  std::string w = wanted;
+  if (w.size() > 2 && (w[0] == 'Q' || w[0] == 'q') && (w[1] == 'X' || w[1] == 'x')) w.erase(0, 2);
+  if (w.size() != std::strlen(code)) return false;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(w[i])) != std::tolower(static_cast<unsigned char>(code[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+float sectors(const bt::bios_type_rec& e) {
+  return cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
+}
+
+float megabytes(const bt::bios_type_rec& e) { return cat::megabytes(sectors(e)); }
+
+Result analyse(const Request& request) {
+  Result out;
+  Analysis& a = out.analysis;
+  a.probe = system::probe();
+  system::at = a.probe.at;
+  system::ps2 = a.probe.ps2;
+  a.at_class = a.probe.at == 1;
+  if (a.at_class) {
+    a.search = bt::locate_table();
+    bt::counttypes();
+    a.table = bt::start_type_ptr;
+    a.num_types = bt::num_types;
+    bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
+      if (bt::plausible(e)) a.types.push_back({n, e});
+      return true;
+    });
+    a.custom = bt::find_custom_text();
+  }
+  a.cmos = request.cmos;
+  if (a.cmos) {
+    system::read_types();
+    a.drives[0] = {system::drivec, system::drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
+    a.drives[1] = {system::drived, system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
+  }
+
+  if (request.geometry) {
+    a.answers.push_back(answer_geometry(*request.geometry));
+  } else {
+    for (int i = 0; i < cat::numdrives; ++i) {
+      const cat::drive_rec& r = cat::drivetype[i];
+      const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
+      if (!request.model.empty() && !same_code(request.model, code)) continue;
+      a.answers.push_back(answer_model(r));
+    }
+    if (!request.model.empty() && a.answers.empty())
+      out.error = "--model " + request.model + ": no such model in the catalogue";
+  }
+  return out;
+}
+
+}  // namespace gm::report

@@ -1,0 +1,95 @@
+// The answers of the screens without the screens: one machine's class and BIOS date, its drive
+// type table, the user-definable type, the drive types in CMOS and the best type for a drive,
+// found by the same functions the screens call, as text for people or JSON for programs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "biostable/biostable.h"
+#include "system/system.h"
+
+namespace gm::report {
+
+// The version of the JSON that report and scan write; the README documents it.
+inline constexpr int kJsonVersion = 1;
+
+enum class Interface : uint8_t { at, mfm, rll, esdi };
+
+// A drive the user names by its geometry (or a disk image's).
+struct Geometry {
+  unsigned cyls = 0, heads = 0, spt = 0;
+  int wpc = -1;  // -1: none
+  Interface interface = Interface::at;
+};
+
+// What the best type is wanted for: every catalogue model, the models of one code, or a drive.
+struct Request {
+  std::string model;                // --model CODE ("QX" in front is optional); empty: not given
+  std::optional<Geometry> geometry;  // --geometry, or the geometry of --disk-image
+  std::string geometry_from;         // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
+  bool cmos = false;                 // CMOS was given (--cmos): report its drive types
+};
+
+struct ListedType {
+  int type = 0;
+  biostable::bios_type_rec entry{};
+};
+
+struct CmosDrive {
+  int type = 0;                     // 0: not attached
+  biostable::bios_type_rec entry{};  // the parameter block the BIOS uses for it
+};
+
+struct Answer {
+  std::string model, brenmoor;   // empty for a drive named by its geometry
+  std::string interface;         // as the browser names it: "AT-BUS", "MFM", ...
+  unsigned cyls = 0, heads = 0, spt = 0;
+  int wpc = -1;
+  float sectors = 0;             // of the drive's physical geometry
+  biostable::TypeRule rule = biostable::TypeRule::search;
+  int type = 0;                  // 0: no acceptable type (or none by the rule)
+  biostable::bios_type_rec entry{};
+};
+
+struct Analysis {
+  system::Probe probe;
+  bool at_class = false;  // the screens locate the table and search the ROM only on these
+  biostable::TableSearch search = biostable::TableSearch::not_found;
+  machine::FarPtr table;  // the entry of type 1
+  int num_types = 0;      // as the walk counts them
+  std::vector<ListedType> types;  // the entries the BIOS listing shows
+  std::optional<biostable::CustomText> custom;
+  bool cmos = false;
+  CmosDrive drives[2];
+  std::vector<Answer> answers;
+};
+
+// Runs the analysis on the current machine (program state must be as at load). Returns an
+// error line instead when the request names no catalogue model.
+struct Result {
+  Analysis analysis;
+  std::string error;
+};
+Result analyse(const Request& request);
+
+// Facts the host knows about the machine, printed with the analysis.
+struct Source {
+  std::string machine;               // "built-in", or the ROM files as given
+  std::optional<std::size_t> cmos_size;
+  std::optional<bool> cmos_checksum_ok;
+  std::string cmos_file;
+};
+
+// The report for people: sections with the columns of the listings.
+std::string text(const Analysis& a, const Request& request, const Source& source);
+// The report for programs: one JSON object, without a line end.
+std::string json(const Analysis& a, const Request& request, const Source& source);
+
+// Megabytes as the listings show them.
+float megabytes(const biostable::bios_type_rec& e);
+float sectors(const biostable::bios_type_rec& e);
+
+}  // namespace gm::report
