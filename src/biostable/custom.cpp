@@ -51,7 +51,8 @@ std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first
     for (const char* w : words)
       if (matches(window, w)) {
         CustomText found{machine::FarPtr{rom_seg, static_cast<uint16_t>(off)}, w, {}};
-        for (std::size_t i = 0; i < std::strlen(w); ++i) found.text[i] = static_cast<char>(window[i]);
+        for (std::size_t i = 0; i < std::strlen(w); ++i)
+          found.text[i] = static_cast<char>(window[i]);
         return found;
       }
   }

@@ -100,7 +100,8 @@ Found vhd(int fd, uint64_t size) {
     return refuse("VHD footer", "unknown disk type " + std::to_string(disk_type));
   if (disk_type == 2 && size < current + kSector)
     return refuse("VHD footer", "truncated: the footer says " + std::to_string(current) +
-                                    " bytes of data, the file holds " + std::to_string(size - kSector));
+                                    " bytes of data, the file holds " +
+                                    std::to_string(size - kSector));
   return checked("VHD footer", be(&f[56], 2), f[58], f[59], current);
 }
 
@@ -108,7 +109,8 @@ Found vhd(int fd, uint64_t size) {
 // then sectors per track, heads and cylinders.
 Found hdi(uint64_t size, const std::vector<uint8_t>& h) {
   const uint64_t header = le(&h[8], 4), data = le(&h[12], 4), sector = le(&h[16], 4);
-  if (sector != kSector) return refuse("HDI header", "sector size " + std::to_string(sector) + ", not 512");
+  if (sector != kSector)
+    return refuse("HDI header", "sector size " + std::to_string(sector) + ", not 512");
   if (header + data > size)
     return refuse("HDI header", "truncated: header and data take " + std::to_string(header + data) +
                                     " bytes, the file holds " + std::to_string(size));
@@ -120,7 +122,8 @@ Found hdi(uint64_t size, const std::vector<uint8_t>& h) {
 Found hdx(uint64_t size, const std::vector<uint8_t>& h) {
   constexpr uint64_t kBase = 40;
   const uint64_t data = le(&h[8], 8), sector = le(&h[16], 4);
-  if (sector != kSector) return refuse("HDX header", "sector size " + std::to_string(sector) + ", not 512");
+  if (sector != kSector)
+    return refuse("HDX header", "sector size " + std::to_string(sector) + ", not 512");
   if (size < kBase || data > size - kBase)
     return refuse("HDX header", "truncated: the header says " + std::to_string(data) +
                                     " bytes of data, the file holds " +
@@ -141,9 +144,9 @@ Found raw(uint64_t size, const std::vector<uint8_t>& mbr) {
     if (e[4] == 0 || count == 0) continue;
     if (e[0] != 0 && e[0] != 0x80) return {};  // not a partition table
     any = true;
-    const uint64_t end_head = e[5], end_sector = e[6] & 63u,
-                   end_cyl = ((e[6] & 0xC0u) << 2) | e[7];
-    if (end_sector == 0) return refuse(format, "partition " + std::to_string(i + 1) + " ends at sector 0");
+    const uint64_t end_head = e[5], end_sector = e[6] & 63u, end_cyl = ((e[6] & 0xC0u) << 2) | e[7];
+    if (end_sector == 0)
+      return refuse(format, "partition " + std::to_string(i + 1) + " ends at sector 0");
     if (end_cyl == 1023) continue;  // beyond what CHS can say: no help
     const uint64_t h = end_head + 1, s = end_sector;
     if (heads != 0 && (h != heads || s != spt))
@@ -191,8 +194,9 @@ DiskImageResult read_disk_image(const std::string& path) {
   }
   if (!f.recognised && has_head) f = raw(size, head);
   if (!f.recognised) {
-    out.error = path + ": neither a VHD, HDI or HDX image nor a disk with a partition table: "
-                       "the geometry cannot be known";
+    out.error = path +
+                ": neither a VHD, HDI or HDX image nor a disk with a partition table: "
+                "the geometry cannot be known";
     return out;
   }
   out = f.r;

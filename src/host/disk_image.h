@@ -13,8 +13,8 @@ struct DiskGeometry {
 
 struct DiskImageResult {
   std::optional<DiskGeometry> geometry;
-  std::string format;   // "VHD footer", "HDI header", "HDX header", "partition table"
-  std::string error;    // one line naming the file and why it is refused; empty when usable
+  std::string format;  // "VHD footer", "HDI header", "HDX header", "partition table"
+  std::string error;   // one line naming the file and why it is refused; empty when usable
 };
 
 // Reads what the image says about its geometry. A file that is none of the formats, a raw

@@ -265,9 +265,8 @@ constexpr OptionSpec kOptions[] = {
 
 // Options that exclude each other.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
-    {"--rom", "--rom-pair"},         {"--keys", "--keys-file"},
-    {"--model", "--geometry"},       {"--model", "--disk-image"},
-    {"--geometry", "--disk-image"},  {"--set-type", "--fix-checksum"}};
+    {"--rom", "--rom-pair"},     {"--keys", "--keys-file"},      {"--model", "--geometry"},
+    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--fix-checksum"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;

@@ -48,15 +48,15 @@ struct Options {
   std::string screen_png;                    // --screen-png; "-" for standard output
 
   // The commands report, scan and cmos.
-  std::string model;                   // --model CODE
+  std::string model;                    // --model CODE
   std::optional<GeometryArg> geometry;  // --geometry
-  std::string interface;               // --interface at|mfm|rll|esdi; empty: not given
-  std::string disk_image;              // --disk-image FILE
-  bool json = false;                   // --json
-  std::optional<SetTypeArg> set_type;  // --set-type DRIVE=N
-  bool fix_checksum = false;           // --fix-checksum
-  bool yes = false;                    // --yes: no question on a terminal
-  std::vector<std::string> operands;   // the arguments that are no options (scan, cmos)
+  std::string interface;                // --interface at|mfm|rll|esdi; empty: not given
+  std::string disk_image;               // --disk-image FILE
+  bool json = false;                    // --json
+  std::optional<SetTypeArg> set_type;   // --set-type DRIVE=N
+  bool fix_checksum = false;            // --fix-checksum
+  bool yes = false;                     // --yes: no question on a terminal
+  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos)
 };
 
 enum class Action : uint8_t { run, help, version };
@@ -70,15 +70,15 @@ struct ParsedOptions {
 // The options fall in groups, so that a command can accept a part of them: the table in
 // options.cpp gives each option its group.
 enum OptionGroups : unsigned {
-  kPcOptions = 1,    // the emulated PC: --rom, --rom-pair, --option-rom, --machine
-  kCmosOptions = 2,  // --cmos, --cmos-size
-  kRunOptions = 4,   // the run: video mode, printer, delay, key script and screen dumps
-  kInfoOptions = 8,  // --help, --version
-  kAllOptions = 15,  // the full-screen program's
-  kReportOptions = 16,   // report: --model, --geometry, --interface, --disk-image, --json
-  kScanOptions = 32,     // scan: --json
+  kPcOptions = 1,         // the emulated PC: --rom, --rom-pair, --option-rom, --machine
+  kCmosOptions = 2,       // --cmos, --cmos-size
+  kRunOptions = 4,        // the run: video mode, printer, delay, key script and screen dumps
+  kInfoOptions = 8,       // --help, --version
+  kAllOptions = 15,       // the full-screen program's
+  kReportOptions = 16,    // report: --model, --geometry, --interface, --disk-image, --json
+  kScanOptions = 32,      // scan: --json
   kCmosToolOptions = 64,  // cmos: --set-type, --fix-checksum, --yes
-  kOperands = 128,       // arguments that are no options are taken, not refused
+  kOperands = 128,        // arguments that are no options are taken, not refused
 };
 
 // args are the arguments after the program name; options outside groups are unknown.

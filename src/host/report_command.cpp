@@ -70,7 +70,8 @@ report::Request report_request(const Options& o, std::string& error) {
       error = "--disk-image " + d.error;
       return req;
     }
-    req.geometry = report::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt, -1, iface};
+    req.geometry =
+        report::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt, -1, iface};
     char from[64];
     std::snprintf(from, sizeof from, " (%s: %u/%u/%u)", d.format.c_str(), d.geometry->cyls,
                   d.geometry->heads, d.geometry->spt);
@@ -134,7 +135,7 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   return write_report(o, req, io, "report");
 }
 
-bool is_command(std::string_view name) { return name == "report" || name == "scan" || name == "cmos"; }
+bool is_command(std::string_view name) { return name == "report"; }
 
 int run_command(std::string_view name, std::span<const char* const> args, const HostIo& io) {
   if (name == "report") return report_command(args, io);

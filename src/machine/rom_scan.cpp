@@ -6,7 +6,8 @@
 
 namespace gm::machine {
 
-std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg, std::vector<uint8_t>& scratch) {
+std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg,
+                                       std::vector<uint8_t>& scratch) {
   std::span<const uint8_t> view = m.rom_view(seg, 0, kSegmentBytes);
   if (view.size() == kSegmentBytes) return view;
   scratch.resize(kSegmentBytes);

@@ -16,7 +16,8 @@ inline constexpr std::size_t kSegmentBytes = 0x10000;
 
 // The 64 KiB of segment seg: the machine's view of it, or, when it offers none, a copy read
 // through peekb into scratch.
-std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg, std::vector<uint8_t>& scratch);
+std::span<const uint8_t> segment_bytes(const Machine& m, uint16_t seg,
+                                       std::vector<uint8_t>& scratch);
 
 // The first offset, up to last_off, where a fixed-disk parameter entry of cyls cylinders,
 // heads heads and spt sectors per track begins (machine/disk_entry.h). segment is a whole

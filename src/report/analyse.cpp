@@ -84,7 +84,8 @@ bool same_code(const std::string& wanted, const char* code) {
   if (w.size() > 2 && (w[0] == 'Q' || w[0] == 'q') && (w[1] == 'X' || w[1] == 'x')) w.erase(0, 2);
   if (w.size() != std::strlen(code)) return false;
   for (std::size_t i = 0; i < w.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(w[i])) != std::tolower(static_cast<unsigned char>(code[i])))
+    if (std::tolower(static_cast<unsigned char>(w[i])) !=
+        std::tolower(static_cast<unsigned char>(code[i])))
       return false;
   return true;
 }
@@ -118,8 +119,10 @@ Result analyse(const Request& request) {
   a.cmos = request.cmos;
   if (a.cmos) {
     system::read_types();
-    a.drives[0] = {system::drivec, system::drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
-    a.drives[1] = {system::drived, system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
+    a.drives[0] = {system::drivec,
+                   system::drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
+    a.drives[1] = {system::drived,
+                   system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
   }
 
   if (request.geometry) {

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "machine/cp437.h"
@@ -22,16 +21,19 @@ std::string hex4(uint16_t v) {
 }
 
 // Figures as the listings print them: whole sectors, megabytes to two decimals.
-uint64_t whole(float sectors) { return static_cast<uint64_t>(std::llround(static_cast<double>(sectors))); }
-double hundredths(float megabytes) { return std::round(static_cast<double>(megabytes) * 100.0) / 100.0; }
+uint64_t whole(float sectors) {
+  return static_cast<uint64_t>(std::llround(static_cast<double>(sectors)));
+}
+double hundredths(float megabytes) {
+  return std::round(static_cast<double>(megabytes) * 100.0) / 100.0;
+}
 
 Json where(machine::FarPtr p) { return Json{{"segment", hex4(p.seg)}, {"offset", hex4(p.off)}}; }
 
 // ROM text as UTF-8, its bytes read as code page 437.
 std::string rom_text(const char* text) {
   std::string out;
-  for (const char* p = text; *p != '\0'; ++p)
-    out += machine::cp437_utf8(static_cast<uint8_t>(*p));
+  for (const char* p = text; *p != '\0'; ++p) out += machine::cp437_utf8(static_cast<uint8_t>(*p));
   return out;
 }
 
@@ -101,7 +103,9 @@ std::string json(const Analysis& a, const Request& request, const Source& source
   } else if (!a.custom) {
     j["user_type"] = Json{{"searched", true}, {"found", false}};
   } else {
-    Json u{{"searched", true}, {"found", true}, {"word", a.custom->word},
+    Json u{{"searched", true},
+           {"found", true},
+           {"word", a.custom->word},
            {"text", rom_text(a.custom->text)}};
     u["at"] = where(a.custom->where);
     j["user_type"] = u;
@@ -130,9 +134,14 @@ std::string json(const Analysis& a, const Request& request, const Source& source
   j["drive_from"] = request.geometry_from.empty() ? Json(nullptr) : Json(request.geometry_from);
   Json best = Json::array();
   for (const Answer& r : a.answers) {
-    Json b{{"model", r.model},       {"brenmoor", r.brenmoor}, {"interface", r.interface},
-           {"cyls", r.cyls},         {"heads", r.heads},       {"spt", r.spt},
-           {"wpc", r.wpc},           {"sectors", whole(r.sectors)},
+    Json b{{"model", r.model},
+           {"brenmoor", r.brenmoor},
+           {"interface", r.interface},
+           {"cyls", r.cyls},
+           {"heads", r.heads},
+           {"spt", r.spt},
+           {"wpc", r.wpc},
+           {"sectors", whole(r.sectors)},
            {"rule", rule_name(r.rule)}};
     b["best"] = r.type == 0 ? Json(nullptr) : entry(r.type, r.entry);
     best.push_back(b);

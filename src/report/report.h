@@ -27,10 +27,10 @@ struct Geometry {
 
 // What the best type is wanted for: every catalogue model, the models of one code, or a drive.
 struct Request {
-  std::string model;                // --model CODE ("QX" in front is optional); empty: not given
+  std::string model;                 // --model CODE ("QX" in front is optional); empty: not given
   std::optional<Geometry> geometry;  // --geometry, or the geometry of --disk-image
-  std::string geometry_from;         // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
-  bool cmos = false;                 // CMOS was given (--cmos): report its drive types
+  std::string geometry_from;  // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
+  bool cmos = false;          // CMOS was given (--cmos): report its drive types
 };
 
 struct ListedType {
@@ -39,18 +39,18 @@ struct ListedType {
 };
 
 struct CmosDrive {
-  int type = 0;                     // 0: not attached
+  int type = 0;                      // 0: not attached
   biostable::bios_type_rec entry{};  // the parameter block the BIOS uses for it
 };
 
 struct Answer {
-  std::string model, brenmoor;   // empty for a drive named by its geometry
-  std::string interface;         // as the browser names it: "AT-BUS", "MFM", ...
+  std::string model, brenmoor;  // empty for a drive named by its geometry
+  std::string interface;        // as the browser names it: "AT-BUS", "MFM", ...
   unsigned cyls = 0, heads = 0, spt = 0;
   int wpc = -1;
-  float sectors = 0;             // of the drive's physical geometry
+  float sectors = 0;  // of the drive's physical geometry
   biostable::TypeRule rule = biostable::TypeRule::search;
-  int type = 0;                  // 0: no acceptable type (or none by the rule)
+  int type = 0;  // 0: no acceptable type (or none by the rule)
   biostable::bios_type_rec entry{};
 };
 
@@ -58,8 +58,8 @@ struct Analysis {
   system::Probe probe;
   bool at_class = false;  // the screens locate the table and search the ROM only on these
   biostable::TableSearch search = biostable::TableSearch::not_found;
-  machine::FarPtr table;  // the entry of type 1
-  int num_types = 0;      // as the walk counts them
+  machine::FarPtr table;          // the entry of type 1
+  int num_types = 0;              // as the walk counts them
   std::vector<ListedType> types;  // the entries the BIOS listing shows
   std::optional<biostable::CustomText> custom;
   bool cmos = false;
@@ -77,7 +77,7 @@ Result analyse(const Request& request);
 
 // Facts the host knows about the machine, printed with the analysis.
 struct Source {
-  std::string machine;               // "built-in", or the ROM files as given
+  std::string machine;  // "built-in", or the ROM files as given
   std::optional<std::size_t> cmos_size;
   std::optional<bool> cmos_checksum_ok;
   std::string cmos_file;

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
-
 #include "report/report.h"
 
 namespace gm::report {
@@ -50,8 +49,8 @@ std::string custom_text(const Analysis& a) {
 
 void type_columns(std::string& out, int n, const bt::bios_type_rec& e) {
   add(out, "  %2d      %4d      %2d       %4d       %4d       %2d     %6.2f    %9.0f\n", n, e.cyls,
-         e.heads, e.wpc, e.lzone, e.spt, static_cast<double>(megabytes(e)),
-         static_cast<double>(sectors(e)));
+      e.heads, e.wpc, e.lzone, e.spt, static_cast<double>(megabytes(e)),
+      static_cast<double>(sectors(e)));
 }
 
 std::string best_text(const Answer& r) {
@@ -78,7 +77,7 @@ std::string text(const Analysis& a, const Request& request, const Source& source
   add(out, "Computer type       %s\n", a.probe.class_text);
   if (a.probe.dated) {
     add(out, "BIOS date            %s%s\n", a.probe.date,
-           a.probe.upgrade ? "  BIOS Upgrade May be Required!" : "");
+        a.probe.upgrade ? "  BIOS Upgrade May be Required!" : "");
   } else {
     out += "BIOS date            none at F000:FFF5\n";
   }
@@ -86,10 +85,11 @@ std::string text(const Analysis& a, const Request& request, const Source& source
   add(out, "User-definable type  %s\n", custom_text(a).c_str());
 
   if (!a.types.empty()) {
-    out += "\n                           BIOS Drive Types\n\n"
-           "   Drive                     Write      Landing                           Total\n"
-           "   Type    Cyls    Heads    Precomp      Zone    Sectors     Meg         Sectors\n"
-           "________________________________________________________________________________\n";
+    out +=
+        "\n                           BIOS Drive Types\n\n"
+        "   Drive                     Write      Landing                           Total\n"
+        "   Type    Cyls    Heads    Precomp      Zone    Sectors     Meg         Sectors\n"
+        "________________________________________________________________________________\n";
     for (const ListedType& t : a.types) type_columns(out, t.type, t.entry);
   }
 
@@ -98,8 +98,9 @@ std::string text(const Analysis& a, const Request& request, const Source& source
     if (source.cmos_size) add(out, ", %zu bytes", *source.cmos_size);
     if (source.cmos_checksum_ok)
       out += *source.cmos_checksum_ok ? ", checksum valid" : ", checksum INVALID";
-    out += "\n   Drive                     Write      Landing                           Total\n"
-           "   Type    Cyls    Heads    Precomp      Zone    Sectors     Meg         Sectors\n";
+    out +=
+        "\n   Drive                     Write      Landing                           Total\n"
+        "   Type    Cyls    Heads    Precomp      Zone    Sectors     Meg         Sectors\n";
     for (int d = 0; d < 2; ++d) {
       add(out, "Drive %d:\n", d);
       if (a.drives[d].type <= 0) {
@@ -116,8 +117,8 @@ std::string text(const Analysis& a, const Request& request, const Source& source
   out += "Quorvex   Brenmoor   Interface   Cyls Hds Spt      Meg  Type  Cyls Hds Spt      Meg\n";
   for (const Answer& r : a.answers) {
     add(out, "%-9s %-10s %-10s %5u %3u %3u %8.2f  %s\n", r.model.c_str(), r.brenmoor.c_str(),
-           r.interface.c_str(), r.cyls, r.heads, r.spt,
-           static_cast<double>(catalogue::megabytes(r.sectors)), best_text(r).c_str());
+        r.interface.c_str(), r.cyls, r.heads, r.spt,
+        static_cast<double>(catalogue::megabytes(r.sectors)), best_text(r).c_str());
   }
   return out;
 }

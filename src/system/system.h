@@ -11,14 +11,14 @@ namespace gm::system {
 
 // Probe: what the system check finds out about the machine, without showing it.
 struct Probe {
-  machine::FarPtr table;           // the configuration table; null without the service
+  machine::FarPtr table;  // the configuration table; null without the service
   uint8_t model = 0, submodel = 0;
-  char class_text[40] = {};        // as the system check writes it: " AT computer detected"
-  uint8_t at = 0;                  // AT-class machine
-  uint8_t ps2 = 0;                 // an IBM PS/2 model
-  bool dated = false;              // F000:FFF5 holds a date (its third character a '/')
-  char date[9] = {};               // the 8 characters there, as a string
-  bool upgrade = false;            // a BIOS from before 1982: an upgrade may be required
+  char class_text[40] = {};  // as the system check writes it: " AT computer detected"
+  uint8_t at = 0;            // AT-class machine
+  uint8_t ps2 = 0;           // an IBM PS/2 model
+  bool dated = false;        // F000:FFF5 holds a date (its third character a '/')
+  char date[9] = {};         // the 8 characters there, as a string
+  bool upgrade = false;      // a BIOS from before 1982: an upgrade may be required
 };
 Probe probe();
 extern uint8_t at;   // AT-class machine

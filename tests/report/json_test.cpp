@@ -1,0 +1,132 @@
+// The JSON of report follows the schema the README documents, on machines that exercise each
+// of its branches (table found, fallback, absent, not searched; CMOS; a geometry).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "machine/cmos.h"
+#include "report/report.h"
+#include "support/files.h"
+#include "support/harness.h"
+
+namespace gm::report {
+namespace {
+
+using nlohmann::json;
+
+json readme_schema() {
+  std::ifstream in(std::string(GM_SOURCE_DIR) + "/README.md");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const auto start = text.find("<!-- report-schema -->\n```json\n");
+  const auto end = text.find("```\n<!-- end of report-schema -->");
+  EXPECT_NE(start, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+  const auto from = start + std::string("<!-- report-schema -->\n```json\n").size();
+  return json::parse(text.substr(from, end - from));
+}
+
+bool has_type(const json& v, const std::string& t) {
+  if (t == "object") return v.is_object();
+  if (t == "array") return v.is_array();
+  if (t == "string") return v.is_string();
+  if (t == "integer") return v.is_number_integer();
+  if (t == "number") return v.is_number();
+  if (t == "boolean") return v.is_boolean();
+  if (t == "null") return v.is_null();
+  return false;
+}
+
+// The part of JSON Schema the README's schema uses: type, const, enum, required, properties,
+// items and local $ref. Failures name the path.
+void validate(const json& v, const json& s, const json& root, const std::string& path) {
+  if (s.contains("type")) {
+    bool ok = false;
+    if (s["type"].is_array()) {
+      for (const auto& t : s["type"]) ok = ok || has_type(v, t.get<std::string>());
+    } else {
+      ok = has_type(v, s["type"].get<std::string>());
+    }
+    ASSERT_TRUE(ok) << path << " is " << v.dump() << ", not of type " << s["type"].dump();
+  }
+  if (v.is_null()) return;
+  if (s.contains("const")) {
+    ASSERT_EQ(v, s["const"]) << path;
+  }
+  if (s.contains("enum")) {
+    bool ok = false;
+    for (const auto& e : s["enum"]) ok = ok || e == v;
+    ASSERT_TRUE(ok) << path << " = " << v.dump() << " is none of " << s["enum"].dump();
+  }
+  if (s.contains("$ref")) {
+    const std::string ref = s["$ref"];
+    const std::string name = ref.substr(ref.rfind('/') + 1);
+    validate(v, root["definitions"][name], root, path);
+  }
+  if (s.contains("required")) {
+    for (const auto& r : s["required"]) ASSERT_TRUE(v.contains(r)) << path << " lacks " << r;
+  }
+  if (s.contains("properties"))
+    for (const auto& [k, sub] : s["properties"].items())
+      if (v.contains(k)) validate(v[k], sub, root, path + "." + k);
+  if (s.contains("items"))
+    for (std::size_t i = 0; i < v.size(); ++i)
+      validate(v[i], s["items"], root, path + "[" + std::to_string(i) + "]");
+}
+
+Request request(std::string model, std::optional<Geometry> g, bool cmos) {
+  Request r;
+  r.model = std::move(model);
+  r.geometry = g;
+  if (g) r.geometry_from = "the geometry";
+  r.cmos = cmos;
+  return r;
+}
+
+struct Case {
+  const char* what;
+  const char* rom;  // in the test ROM folder; nullptr: built-in
+  Request request;
+  const char* search;
+};
+
+TEST(ReportJson, FollowsTheReadmeSchema) {
+  const json schema = readme_schema();
+  const Case cases[] = {
+      {"built-in, all models, CMOS", nullptr, request("", std::nullopt, true), "306/4/17"},
+      {"built-in, a geometry", nullptr,
+       request("", Geometry{615, 4, 17, 300, Interface::mfm}, false), "306/4/17"},
+      {"615/4/17 fallback", "pred1plus.bin", request("1240a", std::nullopt, false), "615/4/17"},
+      {"not an AT", "ibm5160-1982.bin", request("QX1240a", std::nullopt, false), "not-searched"},
+      {"no table", nullptr, request("1240a", std::nullopt, false), "not-found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rom && test::test_roms_missing()) continue;
+    machine::PcConfig config;
+    if (c.rom) config.system_rom = test::read_bytes(test::test_rom(c.rom));
+    if (std::string(c.search) == "not-found") {
+      if (!std::filesystem::exists("/usr/share/seabios/bios.bin")) continue;
+      config.system_rom = test::read_bytes("/usr/share/seabios/bios.bin");
+    }
+    test::TestPc t("", std::move(config));
+    const Result r = analyse(c.request);
+    ASSERT_EQ(r.error, "");
+    const Source source{"test machine", std::size_t{128}, true, "at.cmos"};
+    const std::string text = report::json(r.analysis, c.request, source);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const auto v = nlohmann::json::parse(text);
+    validate(v, schema, schema, "$");
+    EXPECT_EQ(v["table"]["search"], c.search);
+    EXPECT_EQ(v["version"], kJsonVersion);
+  }
+}
+
+}  // namespace
+}  // namespace gm::report
