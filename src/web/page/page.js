@@ -215,6 +215,19 @@
       return;
     }
     say('Running on ' + describe() + '.');
+    try {
+      await runProgram(run, line.args);
+    } catch (error) {
+      if (run.stale) return;
+      run.ended = true;
+      speaker.tone(0);
+      message('The program could not run in this browser: ' + (error.message || error));
+      say('GEOMATCH stopped.');
+    }
+  }
+
+  // One run in a new module instance: the files in, the program, the files out.
+  async function runProgram(run, args) {
     const out = [];
     const module = await createGeomatch({
       page: run,
@@ -237,7 +250,7 @@
     for (const [name, bytes] of written) fs.writeFile(folder + '/' + name, bytes);
     fs.chdir(folder);
     canvas.focus();
-    const status = await module.ccall('gm_web_run', 'number', ['string'], [line.args.join('\n')],
+    const status = await module.ccall('gm_web_run', 'number', ['string'], [args.join('\n')],
       { async: true });
     if (run.stale) return;
     run.ended = true;
