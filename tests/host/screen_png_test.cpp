@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,29 @@ TEST(ScreenPng, EveryCellShowsItsCharacterInItsColours) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The README's pictures (docs/pictures, listed in pictures.txt) show what the program shows.
+TEST(ScreenPng, TheReadmePicturesAreUpToDate) {
+  const std::string folder = std::string(GM_SOURCE_DIR) + "/docs/pictures/";
+  std::ifstream list(folder + "pictures.txt");
+  ASSERT_TRUE(list) << folder << "pictures.txt";
+  int pictures = 0;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string name = line.substr(0, line.find('|'));
+    const std::string keys = line.substr(line.find('|') + 1);
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ASSERT_EQ(run_geomatch({"--keys", keys, "--screen-png", "now.png"}, dir.path()).status, 0);
+    const Decoded now = decode_png(dir.file("now.png"));
+    const Decoded kept = decode_png(folder + name + ".png");
+    ASSERT_FALSE(now.rgb.empty());
+    EXPECT_TRUE(kept.rgb == now.rgb)
+        << "docs/pictures/" << name << ".png is out of date: run scripts/pictures";
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 TEST(ScreenPng, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
