@@ -162,6 +162,10 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
   if (!why.empty()) {
     image->read_only_why_ = "cannot be written (" + why + ")";
     r.warning = path + ": " + image->read_only_why_ + "; CMOS changes will not be saved";
+  } else if (st.st_nlink > 1) {
+    r.warning = path + ": has " + std::to_string(st.st_nlink) +
+                " names (hard links); a save gives this name a new file, and the other names "
+                "keep the old contents";
   }
   r.image = std::move(image);
   return r;

@@ -222,6 +222,7 @@ TEST_F(CmosFile, LockHoldsTheImageByEveryName) {
     SCOPED_TRACE(std::string("held by its ") + holder.what + " name");
     machine::CmosOpenResult first = open_cmos_file(holder.name);
     ASSERT_TRUE(first.cmos) << first.error;
+    EXPECT_NE(first.warning.find("has 2 names (hard links)"), std::string::npos) << first.warning;
     for (int saved = 0; saved < 2; ++saved) {
       for (const auto& n : names) {
         SCOPED_TRACE(std::string(n.what) + (saved ? ", after a save" : ""));
