@@ -34,16 +34,32 @@ constexpr std::string_view rom_keys =
 // installation dialog, then an installation into each drive and the power-on check.
 constexpr std::string_view cmos_keys = "ccc1<Down><Down>0yyc<PgDn><PgDn><End><Up>1yyc<Esc><Esc>";
 
-// A folder of this process's own for the files a run writes; the working folder, so that
-// listing files typed in a key script land there too.
-const std::filesystem::path& scratch() {
-  static const std::filesystem::path dir = [] {
+// A folder of this process's own for the files a run writes, removed at exit; the working
+// folder, so that listing files typed in a key script land there too.
+class Scratch {
+ public:
+  Scratch() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "geomatch-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    std::filesystem::current_path(tmpl);
-    return std::filesystem::path(tmpl);
-  }();
-  return dir;
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::current_path(dir_.parent_path(), ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+const std::filesystem::path& scratch() {
+  static const Scratch s;
+  return s.dir();
 }
 
 std::string write_file(const std::string& name, std::span<const uint8_t> bytes) {
