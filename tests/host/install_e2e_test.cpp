@@ -18,9 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using gm::test::slurp;
 
-// The options the help lists: every "--name" at the start of a help line.
+// The options the helps list, of the full-screen program and of report: every "--name" at
+// the start of a help line.
 std::set<std::string> help_options() {
-  const std::string help = gm::host::usage_text();
+  const std::string help =
+      "\n" + gm::host::options_help(gm::host::kAllOptions | gm::host::kReportOptions);
   std::set<std::string> names;
   const std::regex option("\\n  (?:-[a-z], )?(--[a-z-]+)");
   for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
