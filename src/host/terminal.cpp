@@ -42,9 +42,15 @@ bool g_have_modes = false;
 char g_restore[256];
 std::size_t g_restore_len = 0;
 
-void add_restore_sequence(const char* capability) {
-  const char* seq = tigetstr(capability);
-  if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) return;
+// A terminfo string capability, or null when the terminal has none.
+const char* capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+void add_restore_sequence(const char* name) {
+  const char* seq = capability(name);
+  if (seq == nullptr) return;
   const std::size_t n = std::strlen(seq);
   if (g_restore_len + n > sizeof g_restore) return;
   std::memcpy(g_restore + g_restore_len, seq, n);
@@ -72,12 +78,6 @@ extern "C" void restore_and_reraise(int sig) {
 }
 
 wchar_t wide(uint8_t ch) { return static_cast<wchar_t>(cp437_unicode(ch)); }
-
-// A terminfo string capability, or null when the terminal has none.
-const char* capability(const char* name) {
-  const char* s = tigetstr(name);
-  return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
-}
 
 bool too_small() { return LINES < kRows || COLS < kCols; }
 
