@@ -210,8 +210,11 @@ for (const machine of machines) {
   });
 }
 
-test('an option ROM and the monochrome screen look as they do natively', async () => {
+test('more keys, an option ROM and the monochrome screen look as they do natively', async () => {
   const cases = [
+    { what: 'F1', keys: 'ccc<F1>', video: '3', files: {} },
+    { what: 'End, Home, PgDn and PgUp', keys: 'ccc1<End><Home><PgDn><PgDn><PgUp>', video: '3', files: {} },
+    { what: 'Backspace in a file name', keys: 'ccc23tabx<Bksp>le.txt<Enter>', video: '3', files: {} },
     { what: 'an option ROM at C800', keys: 'cc', video: '3', segment: 'C800',
       files: { rom: join(roms, 'ami-286.bin'), option: join(roms, 'ibm5160-1982.bin') } },
     { what: 'mode 7', keys: 'ccc1<Down>', video: '7', files: {} },
