@@ -1,5 +1,7 @@
 // Choosing the standard BIOS type that carries a catalogue drive best.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
@@ -27,6 +29,23 @@ float capacity(const bios_type_rec& e) {
 // real type, and the type listing does not show it either.
 bool offerable(const bios_type_rec& e) { return e.heads != 0 && plausible(e); }
 
+// The table's types 1 to num_types, read as one block of ROM when the machine has a view of it.
+class Types {
+ public:
+  Types()
+      : view_(machine::pc().rom_view(
+            start_type_ptr.seg, start_type_ptr.off,
+            machine::kDiskEntryBytes * static_cast<std::size_t>(std::max<int>(num_types, 0)))) {}
+  [[nodiscard]] bios_type_rec operator[](int n) const {
+    const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
+    if (at + machine::kDiskEntryBytes > view_.size()) return read_type(type_ptr(n));
+    return machine::decode_disk_entry(view_.subspan(at).first<machine::kDiskEntryBytes>());
+  }
+
+ private:
+  std::span<const uint8_t> view_;
+};
+
 void choose(int n, FarPtr p, float cap) {
   besttypeptr = p;
   cat::bestlbas = cap;
@@ -35,10 +54,11 @@ void choose(int n, FarPtr p, float cap) {
 
 // AT-bus drives translate any geometry: only the capacity counts, within the drive's class.
 void search_at_bus(const cat::drive_rec& d) {
+  const Types types;
   for (int n = 1; n <= num_types; ++n) {
-    const FarPtr p = type_ptr(n);
-    const bios_type_rec e = read_type(p);
+    const bios_type_rec e = types[n];
     if (!offerable(e)) continue;
+    const FarPtr p = type_ptr(n);
     float cap = capacity(e);
     cat::lbas = cap;
     if (d.xlate_class == 1 && e.spt != 17) cap = 0;
@@ -67,11 +87,12 @@ bool accepts(int pass, const cat::drive_rec& d, const bios_type_rec& e) {
 // whose precompensation suits the drive is preferred to one of equal capacity.
 void search_geometry(const cat::drive_rec& d) {
   const int passes = d.wpc >= 0 ? 3 : 2;
+  const Types types;
   for (int pass = 1; pass <= passes; ++pass) {
     for (int n = 1; n <= num_types; ++n) {
-      const FarPtr p = type_ptr(n);
-      const bios_type_rec e = read_type(p);
+      const bios_type_rec e = types[n];
       if (!offerable(e)) continue;
+      const FarPtr p = type_ptr(n);
       const float cap = capacity(e);
       cat::lbas = cap;
       const bool fits = e.heads <= d.heads && static_cast<uint16_t>(e.cyls) <= d.cyls &&

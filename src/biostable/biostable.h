@@ -34,8 +34,13 @@ TableSearch locate_table();
 // Locates it as the system check does, with the messages of the 615/4/17 search.
 void seektypes();
 void counttypes();
-bool plausible(const bios_type_rec& e);
-bool ends_table(const bios_type_rec& e);
+inline bool plausible(const bios_type_rec& e) {
+  return e.heads < 100 && e.cyls >= 0 && e.lzone >= 0 && e.control <= 0x20;
+}
+inline bool ends_table(const bios_type_rec& e) {
+  if (e.control > 0x20) return true;
+  return e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0);
+}
 // Whether the table ends after the entry at p: the next entry would not lie wholly inside the
 // segment, or it is the entry that closes the table.
 bool table_ends_after(machine::FarPtr p);

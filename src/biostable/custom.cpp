@@ -46,6 +46,13 @@ std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first
     const auto off = static_cast<std::size_t>(p - begin);
     // Some ROMs hold their text with every character twice. Offsets wrap within the segment.
     const std::size_t step = rom[(off + 1) & 0xFFFF] == first ? 2 : 1;
+    // Most offsets fail at the second letter already: look at it before the whole window.
+    const uint8_t second = rom[(off + step) & 0xFFFF];
+    bool maybe = false;
+    for (const char* w : words)
+      maybe = maybe || w[0] == '\0' || w[1] == '\0' ||
+              (second != 0 && lower(second) == lower(static_cast<uint8_t>(w[1])));
+    if (!maybe) continue;
     uint8_t window[window_len];
     for (std::size_t i = 0; i < window_len; ++i) window[i] = rom[(off + i * step) & 0xFFFF];
     for (const char* w : words)

@@ -61,15 +61,6 @@ bios_type_rec read_type(FarPtr p) {
   return machine::decode_disk_entry(b);
 }
 
-bool plausible(const bios_type_rec& e) {
-  return e.heads < 100 && e.cyls >= 0 && e.lzone >= 0 && e.control <= 0x20;
-}
-
-bool ends_table(const bios_type_rec& e) {
-  if (e.control > 0x20) return true;
-  return e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0);
-}
-
 TableSearch locate_table() {
   start_type_ptr = FarPtr{};
   if (scan_for(306)) return TableSearch::type1;

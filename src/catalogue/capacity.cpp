@@ -7,12 +7,6 @@ namespace gm::catalogue {
 
 GM_STATE(float) lbas = 0, meg = 0, clbas = 0, cmeg = 0, drivelbas = 0, bestlbas = 0;
 
-float total_sectors(unsigned cyls, unsigned heads, unsigned spt) {
-  // Done in 64 bits so that no partial product wraps, whatever the fields hold.
-  const auto product = static_cast<unsigned long long>(heads) * cyls * spt;
-  return static_cast<float>(product);
-}
-
 float megabytes(float sectors) {
   return static_cast<float>(static_cast<double>(sectors) * 512.0 / 1000000.0);
 }

@@ -51,7 +51,11 @@ void drive_lbas();
 void calc_params();
 
 // Total sectors of a geometry, the full product of the unsigned fields.
-float total_sectors(unsigned cyls, unsigned heads, unsigned spt);
+inline float total_sectors(unsigned cyls, unsigned heads, unsigned spt) {
+  // Done in 64 bits so that no partial product wraps, whatever the fields hold.
+  const auto product = static_cast<unsigned long long>(heads) * cyls * spt;
+  return static_cast<float>(product);
+}
 // Decimal megabytes of a sector count.
 float megabytes(float sectors);
 

@@ -1,0 +1,82 @@
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "machine/rom.h"
+#include "shell/run.h"
+
+namespace gm::bench {
+
+std::string roms_dir() {
+  const char* env = std::getenv("GEOMATCH_TEST_ROMS");
+  return env != nullptr && *env != '\0' ? env : std::string(GM_SOURCE_DIR) + "/../shared/roms";
+}
+
+const std::vector<Image>& images() {
+  static const std::vector<Image> list = [] {
+    std::vector<Image> v{{"built-in", {}}};
+    const std::string dir = roms_dir();
+    if (std::filesystem::exists(dir + "/ami-286.bin")) {
+      v.push_back({"ami-286", machine::load_rom(dir + "/ami-286.bin").image});
+      v.push_back({"ibm5170", machine::load_rom_pair(dir + "/ibm5170-1984-even.bin",
+                                                     dir + "/ibm5170-1984-odd.bin")
+                                  .image});
+    }
+    return v;
+  }();
+  return list;
+}
+
+Bench::Bench(const Image& image) {
+  machine::PcConfig config;
+  config.system_rom = image.bytes;
+  pc_ = std::make_unique<machine::EmulatedPc>(std::move(config), front_);
+  machine::install(pc_.get());
+  shell::reset_program_state();
+}
+
+Bench::~Bench() { machine::install(nullptr); }
+
+void read_floor(benchmark::State& state, std::size_t bytes) {
+  static std::vector<uint64_t> buffer(128 * 1024 / sizeof(uint64_t), 0x0101010101010101ULL);
+  const std::size_t words = bytes / sizeof(uint64_t);
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (std::size_t done = 0; done < words;) {
+      const std::size_t n = std::min(words - done, buffer.size());
+      for (std::size_t i = 0; i < n; ++i) sum += buffer[i];
+      done += n;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+int run_process(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  std::vector<std::string> copy = argv;
+  for (std::string& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace gm::bench

@@ -1,0 +1,46 @@
+// What the benchmarks share: the images they measure, a machine built on one, and the floor,
+// the time to read a number of bytes from memory.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+#include "machine/emulated_pc.h"
+
+namespace gm::bench {
+
+// A BIOS image: the built-in one (empty bytes) or a real one.
+struct Image {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+// The built-in machine, then ami-286.bin (a user type to find) and the IBM 5170 pair (none)
+// when the real images are there (GEOMATCH_TEST_ROMS, or ../shared/roms).
+const std::vector<Image>& images();
+std::string roms_dir();
+
+// An emulated PC on an image, installed as the current machine, the program's state as at
+// load.
+class Bench {
+ public:
+  explicit Bench(const Image& image);
+  ~Bench();
+  machine::EmulatedPc& pc() { return *pc_; }
+
+ private:
+  host::HeadlessFrontEnd front_;
+  std::unique_ptr<machine::EmulatedPc> pc_;
+};
+
+// Reads bytes bytes of memory (a 128 KiB buffer over and over), as fast as the machine can.
+void read_floor(benchmark::State& state, std::size_t bytes);
+
+// Starts argv[0] with its arguments, output to /dev/null, and waits for it; the exit status.
+int run_process(const std::vector<std::string>& argv);
+
+}  // namespace gm::bench

@@ -1,0 +1,73 @@
+// Whole runs of the program, beside the cost of starting /bin/true; and the terminal's bytes
+// for one browser step, beside the cells that step changes.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "bench_support.h"
+
+namespace gm::bench {
+namespace {
+
+void headless_run(benchmark::State& s) {
+  for (auto _ : s) benchmark::DoNotOptimize(run_process({GM_BINARY, "--keys", "cc"}));
+}
+BENCHMARK(headless_run)->Name("headless-system-check-run")->UseRealTime();
+
+void bin_true(benchmark::State& s) {
+  for (auto _ : s) benchmark::DoNotOptimize(run_process({"/bin/true"}));
+}
+BENCHMARK(bin_true)->Name("headless-system-check-run/floor(/bin/true)")->UseRealTime();
+
+// Reads what the terminal side gets until it is quiet for quiet_ms; the byte count.
+std::size_t drain(int fd, int quiet_ms) {
+  std::size_t total = 0;
+  char buf[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, quiet_ms) <= 0) return total;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return total;
+    total += static_cast<std::size_t>(n);
+  }
+}
+
+// The program in an 80x25 pseudo-terminal: to the browser, then Down presses; the counters
+// give the bytes the terminal received per press and, as the floor, the cells that changed
+// (42 or 85 on the built-in machine's first steps, from the headless screen dumps).
+void terminal_step(benchmark::State& s) {
+  winsize ws{25, 80, 0, 0};
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(GM_BINARY, GM_BINARY, "--delay-ms", "0", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  drain(master, 500);
+  for (const char* k : {"c", "c", "c", "1"}) {
+    (void)!::write(master, k, 1);
+    drain(master, 200);
+  }
+  std::size_t bytes = 0, steps = 0;
+  for (auto _ : s) {
+    (void)!::write(master, "\x1bOB", 3);  // Down, as the terminal sends it in keypad mode
+    bytes += drain(master, 100);
+    ++steps;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  s.counters["terminal_bytes_per_down"] = static_cast<double>(bytes) / static_cast<double>(steps);
+}
+BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->UseRealTime();
+
+}  // namespace
+}  // namespace gm::bench
