@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "machine/text_screen.h"
+
 namespace gm::host {
 namespace {
 
@@ -119,9 +121,10 @@ void HeadlessFrontEnd::pause(const machine::ScreenView& screen, int ms) {
 
 std::string screen_text(const machine::ScreenView& screen) {
   std::string out;
-  out.reserve(25 * 81 * 2);
-  for (int r = 0; r < 25; ++r) {
-    for (int c = 0; c < 80; ++c) out += cp437_utf8(screen.cells[(r * 80 + c) * 2]);
+  out.reserve(machine::kRows * (machine::kCols + 1) * 2);
+  for (int r = 0; r < machine::kRows; ++r) {
+    for (int c = 0; c < machine::kCols; ++c)
+      out += cp437_utf8(machine::cell_at(screen.cells, c, r).ch);
     out += '\n';
   }
   return out;
@@ -129,11 +132,11 @@ std::string screen_text(const machine::ScreenView& screen) {
 
 std::string screen_attrs(const machine::ScreenView& screen) {
   std::string out;
-  out.reserve(25 * 161);
-  for (int r = 0; r < 25; ++r) {
-    for (int c = 0; c < 80; ++c) {
+  out.reserve(machine::kRows * (machine::kCols * 2 + 1));
+  for (int r = 0; r < machine::kRows; ++r) {
+    for (int c = 0; c < machine::kCols; ++c) {
       char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", screen.cells[(r * 80 + c) * 2 + 1]);
+      std::snprintf(hex, sizeof hex, "%02x", machine::cell_at(screen.cells, c, r).attr);
       out += hex;
     }
     out += '\n';

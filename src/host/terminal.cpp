@@ -19,11 +19,13 @@
 #include <stdexcept>
 
 #include "host/headless.h"
+#include "machine/text_screen.h"
 
 namespace gm::host {
 namespace {
 
-constexpr int kRows = 25, kCols = 80;
+using machine::kCols;
+using machine::kRows;
 constexpr int kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 // The ways out of a run that do not pass through finish(): each gives the terminal back first.
@@ -217,28 +219,29 @@ void TerminalFrontEnd::draw(const machine::ScreenView& s) {
   const bool all = !shown_valid_ || s.mode != shown_mode_;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      const std::size_t at = static_cast<std::size_t>(r * kCols + c) * 2;
+      const std::size_t at = machine::cell_offset(c, r);
       const uint8_t ch = s.cells[at];
       const uint8_t a = s.cells[at + 1];
       if (!all && shown_[at] == ch && shown_[at + 1] == a) continue;
-      const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-      attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+      const machine::CellStyle style = machine::style_of(a, s.mode);
+      const int fg = style.fg, bg = style.bg;
+      attr_t attrs = style.blink ? A_BLINK : A_NORMAL;
       short pair = 0;
       const Glyph& glyph = glyphs_[ch];
       wchar_t text[2] = {glyph.ch, L'\0'};
       attrs |= glyph.attrs;
       if (s.mode == 7) {
-        if ((a & 0x07) == 0 && bg == 0) text[0] = L' ';      // invisible
-        if ((a & 0x07) == 0 && bg == 7) attrs |= A_REVERSE;  // reverse video
-        if ((a & 0x07) == 1) attrs |= A_UNDERLINE;
-        if (fg & 8) attrs |= A_BOLD;
+        if (style.invisible) text[0] = L' ';
+        if (style.reverse) attrs |= A_REVERSE;
+        if (style.underline) attrs |= A_UNDERLINE;
+        if (style.bright) attrs |= A_BOLD;
       } else if (colour16_) {
         pair = static_cast<short>(1 + bg * 16 + fg);
       } else if (colour8_) {
         pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-        if (fg & 8) attrs |= A_BOLD;
+        if (style.bright) attrs |= A_BOLD;
       } else {
-        if (fg & 8) attrs |= A_BOLD;
+        if (style.bright) attrs |= A_BOLD;
         if (bg != 0) attrs |= A_REVERSE;
       }
       cchar_t cell;

@@ -6,6 +6,7 @@
 
 #include "host/headless.h"
 #include "host/terminal.h"
+#include "machine/text_screen.h"
 
 namespace gm::host {
 namespace {
@@ -65,24 +66,22 @@ std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code) {
 std::string ansi_screen(const machine::ScreenView& screen,
                         const std::array<std::string, 256>* glyphs) {
   std::string out;
-  for (int r = 0; r < 25; ++r) {
+  for (int r = 0; r < machine::kRows; ++r) {
     int last = -1;
-    for (int c = 0; c < 80; ++c) {
-      const uint8_t ch = screen.cells[(r * 80 + c) * 2];
-      const uint8_t a = screen.cells[(r * 80 + c) * 2 + 1];
-      const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-      const bool blink = (a & 0x80) != 0;
-      bool invisible = false;
+    for (int c = 0; c < machine::kCols; ++c) {
+      const auto [ch, a] = machine::cell_at(screen.cells, c, r);
+      const machine::CellStyle style = machine::style_of(a, screen.mode);
+      const bool invisible = style.invisible;
       char sgr[40];
       if (screen.mode == 7) {
-        const bool reverse = (a & 0x07) == 0 && bg == 7;
-        invisible = (a & 0x07) == 0 && bg == 0;
-        std::snprintf(sgr, sizeof sgr, "\x1b[0%s%s%s%sm", (fg & 8) ? ";1" : "",
-                      (a & 0x07) == 1 ? ";4" : "", reverse ? ";7" : "", blink ? ";5" : "");
+        std::snprintf(sgr, sizeof sgr, "\x1b[0%s%s%s%sm", style.bright ? ";1" : "",
+                      style.underline ? ";4" : "", style.reverse ? ";7" : "",
+                      style.blink ? ";5" : "");
       } else {
+        const int fg = style.fg, bg = style.bg;
         const int f = fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8];
         std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", f, 40 + kAnsiColour[bg],
-                      blink ? ";5" : "");
+                      style.blink ? ";5" : "");
       }
       const int key = (screen.mode == 7 && invisible) ? 0x100 : a;
       if (key != last) out += sgr;

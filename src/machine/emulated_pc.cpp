@@ -188,7 +188,7 @@ void EmulatedPc::terminate(int status) { throw RunEnd{EndReason::terminated, sta
 
 ScreenView EmulatedPc::screen() const {
   const State& s = *s_;
-  return ScreenView{std::span<const uint8_t, 4000>(s.mem.data() + s.video_base(), 4000),
+  return ScreenView{ScreenCells(s.mem.data() + s.video_base(), kScreenBytes),
                     s.mode,
                     s.cur_row,
                     s.cur_col,

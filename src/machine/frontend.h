@@ -6,11 +6,13 @@
 #include <optional>
 #include <span>
 
+#include "machine/text_screen.h"
+
 namespace gm::machine {
 
-// The visible text screen: 25 rows of 80 cells of character and attribute, as in video memory.
+// The visible text screen, as in video memory (machine/text_screen.h).
 struct ScreenView {
-  std::span<const uint8_t, 4000> cells;
+  ScreenCells cells;
   uint8_t mode = 3;            // 2, 3 or 7
   uint8_t cursor_row = 0;      // 25 or more: parked below the screen
   uint8_t cursor_col = 0;

@@ -11,6 +11,7 @@
 #include "machine/emulated_pc.h"
 #include "machine/fd.h"
 #include "machine/file_replace.h"
+#include "machine/text_screen.h"
 
 namespace gm::machine {
 
@@ -19,8 +20,6 @@ inline constexpr uint32_t kMemorySize = 0x100000;
 inline constexpr uint32_t kRomAreaStart = 0xC0000;  // adapter and system ROMs; never written
 inline constexpr uint32_t kColourText = 0xB8000;
 inline constexpr uint32_t kMonoText = 0xB0000;
-inline constexpr int kRows = 25;
-inline constexpr int kCols = 80;
 // The BIOS's own RAM at the top of conventional memory (where an AT BIOS keeps its extended
 // data area): a zeroed parameter block for drives without a table entry, and the
 // configuration table answered for --machine.
@@ -103,7 +102,8 @@ struct EmulatedPc::State {
 
   [[nodiscard]] uint32_t video_base() const { return mode == 7 ? kMonoText : kColourText; }
   uint8_t& cell(int row, int col, int plane) {
-    return mem[video_base() + static_cast<uint32_t>((row * kCols + col) * 2 + plane)];
+    return mem[video_base() + static_cast<uint32_t>(cell_offset(col, row)) +
+               static_cast<uint32_t>(plane)];
   }
   void update_speaker();
   // Scrolls the rectangle up (down = false) or down by lines; 0 lines blanks it.

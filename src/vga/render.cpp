@@ -13,7 +13,9 @@ constexpr int kUnderlineRow = 14;
 // and 3 give the shape in the 8 lines of a CGA cell, mode 7 in the 14 of an MDA cell, and the
 // VGA BIOS scales them.
 bool cursor_rows(const machine::ScreenView& s, int& first, int& last) {
-  if ((s.cursor_start & 0x20) != 0 || s.cursor_row >= 25 || s.cursor_col >= 80) return false;
+  if ((s.cursor_start & 0x20) != 0 || s.cursor_row >= machine::kRows ||
+      s.cursor_col >= machine::kCols)
+    return false;
   const int start = s.cursor_start & 0x1F, stop = s.cursor_stop & 0x1F;
   if (start > stop) return false;
   const int lines = s.mode == 7 ? 14 : 8;
@@ -26,26 +28,13 @@ bool cursor_rows(const machine::ScreenView& s, int& first, int& last) {
 }  // namespace
 
 CellLook cell_look(uint8_t attr, uint8_t mode, Blink phase) {
+  const machine::CellStyle style = machine::style_of(attr, mode);
   CellLook look;
-  const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-  const bool bright = (attr & 0x08) != 0;
-  if (mode == 7) {
-    // Monochrome: normal, bright, reverse (foreground 0 on background 7), underline
-    // (foreground 1) and invisible (foreground 0 on background 0).
-    if (fg == 0 && bg == 7) {
-      look.fg = 0;
-      look.bg = 7;
-    } else {
-      look.fg = bright ? 15 : 7;
-      look.bg = 0;
-      look.glyph = fg != 0 || bg != 0;
-      look.underline = fg == 1;
-    }
-  } else {
-    look.fg = static_cast<uint8_t>(attr & 0x0F);
-    look.bg = static_cast<uint8_t>(bg);
-  }
-  if ((attr & 0x80) != 0 && phase == Blink::hidden) {
+  look.fg = style.fg;
+  look.bg = style.bg;
+  look.glyph = !style.invisible;
+  look.underline = style.underline;
+  if (style.blink && phase == Blink::hidden) {
     look.glyph = false;
     look.underline = false;
   }
@@ -54,11 +43,10 @@ CellLook cell_look(uint8_t attr, uint8_t mode, Blink phase) {
 
 std::vector<uint8_t> render(const machine::ScreenView& s, Blink phase) {
   std::vector<uint8_t> px(static_cast<std::size_t>(kWidth) * kHeight);
-  for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 80; ++col) {
-      const std::size_t at = static_cast<std::size_t>(row * 80 + col) * 2;
-      const uint8_t ch = s.cells[at];
-      const CellLook look = cell_look(s.cells[at + 1], s.mode, phase);
+  for (int row = 0; row < machine::kRows; ++row) {
+    for (int col = 0; col < machine::kCols; ++col) {
+      const auto [ch, attr] = machine::cell_at(s.cells, col, row);
+      const CellLook look = cell_look(attr, s.mode, phase);
       const auto& glyph = kFont[ch];
       // The line-drawing characters C0h-DFh carry their eighth pixel into the ninth column,
       // so that frames join up.
@@ -78,8 +66,8 @@ std::vector<uint8_t> render(const machine::ScreenView& s, Blink phase) {
   }
   int first = 0, last = 0;
   if (phase == Blink::visible && cursor_rows(s, first, last)) {
-    const std::size_t at = static_cast<std::size_t>(s.cursor_row * 80 + s.cursor_col) * 2;
-    const uint8_t colour = cell_look(s.cells[at + 1], s.mode, Blink::visible).fg;
+    const uint8_t attr = machine::cell_at(s.cells, s.cursor_col, s.cursor_row).attr;
+    const uint8_t colour = cell_look(attr, s.mode, Blink::visible).fg;
     for (int y = first; y <= last; ++y)
       for (int x = 0; x < kCellWidth; ++x)
         px[static_cast<std::size_t>(s.cursor_row * kCellHeight + y) * kWidth +

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "machine/frontend.h"
+#include "machine/text_screen.h"
 
 namespace gm::vga {
 
 constexpr int kCellWidth = 9, kCellHeight = 16;
-constexpr int kWidth = 80 * kCellWidth, kHeight = 25 * kCellHeight;
+constexpr int kWidth = machine::kCols * kCellWidth, kHeight = machine::kRows * kCellHeight;
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;

@@ -1,6 +1,7 @@
 // Display detection and direct access to the text screen, the BIOS cursor and scroll
 // services, and key input.
 #include "machine/machine.h"
+#include "machine/text_screen.h"
 #include "state/state.h"
 #include "winlib/window.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr uint16_t status_port = 0x3DA;
 
 uint16_t seg() { return static_cast<uint16_t>(_vid_buf); }
-uint16_t cell(int col, int row) { return static_cast<uint16_t>(row * 160 + col * 2); }
+uint16_t cell(int col, int row) { return static_cast<uint16_t>(machine::cell_offset(col, row)); }
 uint16_t cell_word(int attr, int ch) {
   return static_cast<uint16_t>(((attr & 0xFF) << 8) | (ch & 0xFF));
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/text_screen.h"
 #include "state/state.h"
 #include "winlib/alloc.h"
 #include "winlib/window.h"
@@ -13,7 +14,7 @@ GM_STATE(window_rec*) last_wndw = nullptr;
 
 namespace {
 
-constexpr int full_screen_bytes = 80 * 25 * 2;
+constexpr int full_screen_bytes = static_cast<int>(machine::kScreenBytes);
 
 bool cursor_inside(const window_rec* w, int col, int row) {
   return w->left < col && col < w->right && w->top < row && row < w->bottom;

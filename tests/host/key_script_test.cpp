@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "machine/text_screen.h"
 
 namespace gm::host {
 namespace {
@@ -69,7 +70,7 @@ TEST(KeyScript, InvalidUtf8IsRefused) {
 }
 
 TEST(HeadlessFrontEnd, GivesOneKeyPerReadAndNothingAfterTheScript) {
-  std::array<uint8_t, 4000> cells{};
+  std::array<uint8_t, machine::kScreenBytes> cells{};
   const machine::ScreenView view{cells};
   HeadlessFrontEnd front(Bytes{'a', 0, 0x48});
   front.add_keys({0x1B});

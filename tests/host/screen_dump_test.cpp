@@ -7,6 +7,7 @@
 
 #include "host/headless.h"
 #include "host/terminal.h"
+#include "machine/text_screen.h"
 
 namespace gm::host {
 namespace {
@@ -21,8 +22,8 @@ class KnownScreen : public ::testing::Test {
     }
   }
   void put(int col, int row, uint8_t ch, uint8_t attr) {
-    cells[(row * 80 + col) * 2] = ch;
-    cells[(row * 80 + col) * 2 + 1] = attr;
+    cells[machine::cell_offset(col, row)] = ch;
+    cells[machine::cell_offset(col, row) + 1] = attr;
   }
   [[nodiscard]] machine::ScreenView view(uint8_t mode = 3) const {
     machine::ScreenView v{cells};
@@ -35,7 +36,7 @@ class KnownScreen : public ::testing::Test {
     for (int i = 0; i < r; ++i) start = dump.find('\n', start) + 1;
     return dump.substr(start, dump.find('\n', start) - start);
   }
-  std::array<uint8_t, 4000> cells{};
+  std::array<uint8_t, machine::kScreenBytes> cells{};
 };
 
 TEST_F(KnownScreen, TextIs25LinesOf80CharactersInUnicode) {

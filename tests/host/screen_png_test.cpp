@@ -10,6 +10,7 @@
 
 #include "host/e2e_support.h"
 #include "machine/cp437.h"
+#include "machine/text_screen.h"
 #include "vga/font.h"
 #include "vga/vga.h"
 
@@ -78,7 +79,8 @@ TEST(ScreenPng, EveryCellShowsItsCharacterInItsColours) {
       const uint8_t ch = chars[static_cast<std::size_t>(col)];
       const auto attr = static_cast<uint8_t>(
           std::stoi(attrs[static_cast<std::size_t>(row)].substr(col * 2, 2), nullptr, 16));
-      const vga::Rgb fg = vga::kPalette[attr & 0x0F], bg = vga::kPalette[(attr >> 4) & 0x07];
+      const machine::CellStyle style = machine::style_of(attr, 3);
+      const vga::Rgb fg = vga::kPalette[style.fg], bg = vga::kPalette[style.bg];
       bool same = true;
       for (int y = 0; y < 16 && same; ++y) {
         const int bits = vga::kFont[ch][static_cast<std::size_t>(y)];

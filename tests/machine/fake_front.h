@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/emulated_pc.h"
+#include "machine/text_screen.h"
 #include "support/files.h"
 
 namespace gm::test {
@@ -42,11 +43,11 @@ struct Rig {
   [[nodiscard]] std::string text(int col, int row, int len) const {
     std::string s;
     for (int i = 0; i < len; ++i)
-      s.push_back(static_cast<char>(pc.screen().cells[(row * 80 + col + i) * 2]));
+      s.push_back(static_cast<char>(machine::cell_at(pc.screen().cells, col + i, row).ch));
     return s;
   }
   [[nodiscard]] uint8_t attr(int col, int row) const {
-    return pc.screen().cells[(row * 80 + col) * 2 + 1];
+    return machine::cell_at(pc.screen().cells, col, row).attr;
   }
 };
 

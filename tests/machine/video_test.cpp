@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/fake_front.h"
+#include "machine/text_screen.h"
 
 namespace gm::test {
 namespace {
@@ -9,9 +10,9 @@ using machine::PcConfig;
 
 // Fills every cell with the letter of its row ('A' + row) and attribute 10h + row.
 void rows_by_letter(machine::EmulatedPc& pc) {
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) {
-      uint16_t off = static_cast<uint16_t>((r * 80 + c) * 2);
+  for (int r = 0; r < machine::kRows; ++r)
+    for (int c = 0; c < machine::kCols; ++c) {
+      const auto off = static_cast<uint16_t>(machine::cell_offset(c, r));
       pc.pokeb(0xB800, off, static_cast<uint8_t>('A' + r));
       pc.pokeb(0xB800, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(0x10 + r));
     }

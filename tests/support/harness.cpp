@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "machine/text_screen.h"
 #include "shell/run.h"
 
 namespace gm::test {
@@ -37,10 +38,12 @@ std::optional<machine::RunEnd> TestPc::run(const std::function<void()>& fn) {
   return std::nullopt;
 }
 
-uint8_t TestPc::ch(int col, int row) const { return pc_->screen().cells[(row * 80 + col) * 2]; }
+uint8_t TestPc::ch(int col, int row) const {
+  return machine::cell_at(pc_->screen().cells, col, row).ch;
+}
 
 uint8_t TestPc::attr(int col, int row) const {
-  return pc_->screen().cells[(row * 80 + col) * 2 + 1];
+  return machine::cell_at(pc_->screen().cells, col, row).attr;
 }
 
 std::string TestPc::text(int col, int row, int len) const {

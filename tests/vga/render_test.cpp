@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/text_screen.h"
 #include "vga/font.h"
 #include "vga/vga.h"
 
@@ -21,8 +22,8 @@ class Screen : public ::testing::Test {
     }
   }
   void put(int col, int row, uint8_t ch, uint8_t attr) {
-    cells[static_cast<std::size_t>(row * 80 + col) * 2] = ch;
-    cells[static_cast<std::size_t>(row * 80 + col) * 2 + 1] = attr;
+    cells[machine::cell_offset(col, row)] = ch;
+    cells[machine::cell_offset(col, row) + 1] = attr;
   }
   [[nodiscard]] machine::ScreenView view() const {
     machine::ScreenView v{cells};
@@ -53,7 +54,7 @@ class Screen : public ::testing::Test {
     }
     return out;
   }
-  std::array<uint8_t, 4000> cells{};
+  std::array<uint8_t, machine::kScreenBytes> cells{};
   uint8_t mode = 3, cursor_row = 25, cursor_col = 0, cursor_start = 6, cursor_stop = 7;
 };
 

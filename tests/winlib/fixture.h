@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/text_screen.h"
 #include "support/harness.h"
 #include "winlib/window.h"
 
@@ -44,10 +45,10 @@ class ScreenTest : public ::testing::Test {
   static int changed_outside(const Snapshot& a, const Snapshot& b, int left, int top, int right,
                              int bottom) {
     int n = 0;
-    for (int row = 0; row < 25; ++row)
-      for (int col = 0; col < 80; ++col) {
+    for (int row = 0; row < machine::kRows; ++row)
+      for (int col = 0; col < machine::kCols; ++col) {
         if (col >= left && col <= right && row >= top && row <= bottom) continue;
-        const int i = (row * 80 + col) * 2;
+        const std::size_t i = machine::cell_offset(col, row);
         if (a[i] != b[i] || a[i + 1] != b[i + 1]) ++n;
       }
     return n;
