@@ -8,35 +8,20 @@
 #include "host/headless.h"
 #include "host/terminal.h"
 #include "machine/text_screen.h"
+#include "support/blank_screen.h"
 
 namespace gm::host {
 namespace {
 
 // A blank screen in 07h with a few known cells.
-class KnownScreen : public ::testing::Test {
+class KnownScreen : public ::testing::Test, public test::BlankScreen {
  protected:
-  KnownScreen() {
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
-  }
-  void put(int col, int row, uint8_t ch, uint8_t attr) {
-    cells[machine::cell_offset(col, row)] = ch;
-    cells[machine::cell_offset(col, row) + 1] = attr;
-  }
-  [[nodiscard]] machine::ScreenView view(uint8_t mode = 3) const {
-    machine::ScreenView v{cells};
-    v.mode = mode;
-    return v;
-  }
   // Line r of a dump ending every line with "\n".
   static std::string line(const std::string& dump, int r) {
     std::size_t start = 0;
     for (int i = 0; i < r; ++i) start = dump.find('\n', start) + 1;
     return dump.substr(start, dump.find('\n', start) - start);
   }
-  std::array<uint8_t, machine::kScreenBytes> cells{};
 };
 
 TEST_F(KnownScreen, TextIs25LinesOf80CharactersInUnicode) {

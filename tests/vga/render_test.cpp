@@ -7,27 +7,17 @@
 #include <vector>
 
 #include "machine/text_screen.h"
+#include "support/blank_screen.h"
 #include "vga/font.h"
 #include "vga/vga.h"
 
 namespace gm::vga {
 namespace {
 
-class Screen : public ::testing::Test {
+class Screen : public ::testing::Test, public test::BlankScreen {
  protected:
-  Screen() {
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
-  }
-  void put(int col, int row, uint8_t ch, uint8_t attr) {
-    cells[machine::cell_offset(col, row)] = ch;
-    cells[machine::cell_offset(col, row) + 1] = attr;
-  }
   [[nodiscard]] machine::ScreenView view() const {
-    machine::ScreenView v{cells};
-    v.mode = mode;
+    machine::ScreenView v = BlankScreen::view(mode);
     v.cursor_row = cursor_row;
     v.cursor_col = cursor_col;
     v.cursor_start = cursor_start;
@@ -54,7 +44,6 @@ class Screen : public ::testing::Test {
     }
     return out;
   }
-  std::array<uint8_t, machine::kScreenBytes> cells{};
   uint8_t mode = 3, cursor_row = 25, cursor_col = 0, cursor_start = 6, cursor_stop = 7;
 };
 
