@@ -1,39 +1,13 @@
 // The headless front end: keys from a script, the screen written out as text and attributes.
 #include "host/headless.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
 
+#include "machine/keys.h"
 #include "machine/text_screen.h"
 
 namespace gm::host {
 namespace {
-
-struct NamedKey {
-  std::string_view name;
-  bool extended;  // sent as 0, then the scan code
-  uint8_t code;
-};
-
-constexpr std::array<NamedKey, 24> kNamedKeys = {{
-    {"enter", false, 0x0D}, {"esc", false, 0x1B}, {"tab", false, 0x09}, {"bksp", false, 0x08},
-    {"up", true, 0x48},     {"down", true, 0x50}, {"left", true, 0x4B}, {"right", true, 0x4D},
-    {"pgup", true, 0x49},   {"pgdn", true, 0x51}, {"home", true, 0x47}, {"end", true, 0x4F},
-    {"ins", true, 0x52},    {"del", true, 0x53},  {"f1", true, 0x3B},   {"f2", true, 0x3C},
-    {"f3", true, 0x3D},     {"f4", true, 0x3E},   {"f5", true, 0x3F},   {"f6", true, 0x40},
-    {"f7", true, 0x41},     {"f8", true, 0x42},   {"f9", true, 0x43},   {"f10", true, 0x44},
-}};
-
-const NamedKey* find_key(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const auto& k : kNamedKeys)
-    if (k.name == lower) return &k;
-  return nullptr;
-}
 
 // Length of the UTF-8 sequence that starts with lead (0: not a lead byte).
 std::size_t utf8_length(uint8_t lead) {
@@ -71,14 +45,14 @@ KeyScriptResult parse_key_script(std::string_view script) {
         return out;
       }
       const auto name = script.substr(i + 1, close - i - 1);
-      const NamedKey* k = find_key(name);
+      const machine::Key* k = machine::find_key(name);
       if (k == nullptr) {
         out.error = "unknown key name <" + std::string(name) + ">";
         out.bytes.clear();
         return out;
       }
-      if (k->extended) out.bytes.push_back(0);
-      out.bytes.push_back(k->code);
+      const machine::KeyBytes typed = machine::dos_bytes(*k);
+      out.bytes.insert(out.bytes.end(), typed.begin(), typed.end());
       i = close + 1;
       continue;
     }

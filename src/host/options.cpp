@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/headless.h"
+#include "machine/keys.h"
 
 #ifndef GM_VERSION
 #define GM_VERSION "unknown"
@@ -59,9 +60,28 @@ struct OptionSpec {
   std::string_view args;        // names of its arguments as the help shows them: "EVEN ODD"
   unsigned group;               // one of OptionGroups
   Setter set;
-  std::string_view help;                           // the help's sentence; it is wrapped to fit
-  std::vector<std::string_view> (*values)() = {};  // the names it accepts, listed after help
+  std::string_view help;         // the help's sentence; it is wrapped to fit
+  std::string (*values)() = {};  // the names it accepts from their own table, put at "{}"
 };
+
+std::string machine_names() { return joined(machine::machine_kind_names()); }
+
+// The special keys as the help names them, the function keys as one range: "<Enter>, <Esc>,
+// ..., <F1>-<F10>".
+std::string key_names() {
+  std::string out, first_fn, last_fn;
+  for (const machine::Key& k : machine::kKeys) {
+    if (k.name.size() >= 2 && k.name[0] == 'F' && k.name[1] >= '1' && k.name[1] <= '9') {
+      if (first_fn.empty()) first_fn = k.name;
+      last_fn = k.name;
+      continue;
+    }
+    out.append(out.empty() ? "" : ", ").append("<").append(k.name).append(">");
+  }
+  if (!first_fn.empty())
+    out.append(", <").append(first_fn).append(">-<").append(last_fn).append(">");
+  return out;
+}
 
 // A file-name argument, refused when empty.
 std::string set_file(std::string& field, const Given& g, std::string_view what = "a file name") {
@@ -120,7 +140,7 @@ constexpr OptionSpec kOptions[] = {
          return g.about() + "unknown machine (" + joined(machine::machine_kind_names()) + ")";
        return {};
      },
-     "answer of the system-configuration service:", machine::machine_kind_names},
+     "answer of the system-configuration service: {}", machine_names},
     {"--video", "", "MODE", kRunOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
@@ -147,9 +167,8 @@ constexpr OptionSpec kOptions[] = {
        p.options.keys = std::move(parsed.bytes);
        return {};
      },
-     "headless: type KEYS, stop when they run out; <Enter>, <Esc>, <Tab>, <Bksp>, <Up>, <Down>, "
-     "<Left>, <Right>, <PgUp>, <PgDn>, <Home>, <End>, <Ins>, <Del>, <F1>-<F10> for special keys, "
-     "<< for a <"},
+     "headless: type KEYS, stop when they run out; {} for special keys, << for a <",
+     key_names},
     {"--keys-file", "", "FILE", kRunOptions,
      [](ParsedOptions& p, const Given& g) { return set_file(p.options.keys_file, g); },
      "headless: the key script (as --keys takes it) read from FILE"},
@@ -366,7 +385,8 @@ std::string options_help(unsigned groups) {
     if (used == 0) head += '\n';  // too long for its column: the help starts on the next line
     out.append(head).append(kHelpColumn - used, ' ');
     std::string help(spec.help);
-    if (spec.values) help.append(" ").append(joined(spec.values()));
+    if (const std::size_t at = help.find("{}"); spec.values && at != std::string::npos)
+      help.replace(at, 2, spec.values());
     wrap(out, help, kHelpColumn);
   }
   return out;

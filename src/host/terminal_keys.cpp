@@ -3,9 +3,11 @@
 #include <curses.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "host/headless.h"
 #include "host/terminal.h"
+#include "machine/keys.h"
 #include "machine/text_screen.h"
 
 namespace gm::host {
@@ -14,47 +16,37 @@ namespace {
 // PC colour number (blue = 1, red = 4) to the ANSI / curses number (red = 1, blue = 4).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::deque<uint8_t> extended(uint8_t scan) { return {0, scan}; }
+// The curses key codes of the PC's special keys (machine/keys.h).
+struct CursesKey {
+  int code;
+  std::string_view name;
+};
+constexpr CursesKey kCursesKeys[] = {
+    {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Bksp"}, {KEY_UP, "Up"},      {KEY_DOWN, "Down"},
+    {KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"},    {KEY_PPAGE, "PgUp"}, {KEY_NPAGE, "PgDn"},
+    {KEY_HOME, "Home"},   {KEY_END, "End"},        {KEY_IC, "Ins"},     {KEY_DC, "Del"},
+    {KEY_F(1), "F1"},     {KEY_F(2), "F2"},        {KEY_F(3), "F3"},    {KEY_F(4), "F4"},
+    {KEY_F(5), "F5"},     {KEY_F(6), "F6"},        {KEY_F(7), "F7"},    {KEY_F(8), "F8"},
+    {KEY_F(9), "F9"},     {KEY_F(10), "F10"},
+};
+
+std::deque<uint8_t> bytes_of(std::string_view name) {
+  const machine::KeyBytes b = machine::dos_bytes(machine::key(name));
+  return {b.begin(), b.end()};
+}
 
 }  // namespace
 
 std::deque<uint8_t> dos_key_bytes(bool is_key, unsigned code) {
   if (is_key) {
-    if (code >= static_cast<unsigned>(KEY_F(1)) && code <= static_cast<unsigned>(KEY_F(10)))
-      return extended(static_cast<uint8_t>(0x3B + (code - KEY_F(1))));
-    switch (code) {
-      case KEY_UP:
-        return extended(0x48);
-      case KEY_DOWN:
-        return extended(0x50);
-      case KEY_LEFT:
-        return extended(0x4B);
-      case KEY_RIGHT:
-        return extended(0x4D);
-      case KEY_PPAGE:
-        return extended(0x49);
-      case KEY_NPAGE:
-        return extended(0x51);
-      case KEY_HOME:
-        return extended(0x47);
-      case KEY_END:
-        return extended(0x4F);
-      case KEY_IC:
-        return extended(0x52);
-      case KEY_DC:
-        return extended(0x53);
-      case KEY_BTAB:
-        return extended(0x0F);
-      case KEY_BACKSPACE:
-        return {0x08};
-      case KEY_ENTER:
-        return {0x0D};
-      default:
-        return {};
-    }
+    for (const CursesKey& k : kCursesKeys)
+      if (static_cast<unsigned>(k.code) == code) return bytes_of(k.name);
+    // Shift+Tab: the BIOS gives the Tab key's scan code as an extended key.
+    if (code == static_cast<unsigned>(KEY_BTAB)) return {0, machine::key("Tab").scan};
+    return {};
   }
-  if (code == '\n' || code == '\r') return {0x0D};
-  if (code == 0x7F) return {0x08};
+  if (code == '\n' || code == '\r') return bytes_of("Enter");
+  if (code == 0x7F) return bytes_of("Bksp");
   if (code == 0) return {};  // a lone 0 would read as the start of an extended key
   if (code < 0x80) return {static_cast<uint8_t>(code)};
   // A typed non-ASCII character: its code page 437 byte, if it has one.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "machine/keys.h"
+
 namespace gm::winlib {
 
 // ---- Direct screen access -------------------------------------------------------------------
@@ -16,10 +18,13 @@ extern int16_t _retrace;   // 1: every screen access waits for a horizontal retr
 
 // Key codes as key() returns them: a character code, or a scan code times 256.
 namespace keys {
-inline constexpr int bksp = 0x0008, tab = 0x0009, enter = 0x000D, esc = 0x001B;
-inline constexpr int f1 = 0x3B00, home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00,
-                     right = 0x4D00, end = 0x4F00, down = 0x5000, pgdn = 0x5100, ins = 0x5200,
-                     del = 0x5300;
+using machine::key_code;
+inline constexpr int bksp = key_code("Bksp"), tab = key_code("Tab"), enter = key_code("Enter"),
+                     esc = key_code("Esc");
+inline constexpr int f1 = key_code("F1"), home = key_code("Home"), up = key_code("Up"),
+                     pgup = key_code("PgUp"), left = key_code("Left"), right = key_code("Right"),
+                     end = key_code("End"), down = key_code("Down"), pgdn = key_code("PgDn"),
+                     ins = key_code("Ins"), del = key_code("Del");
 }  // namespace keys
 
 int vid_type();

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "host/headless.h"
 #include "host/terminal.h"
+#include "machine/keys.h"
 #include "machine/text_screen.h"
 #include "support/blank_screen.h"
 
@@ -137,6 +140,20 @@ TEST(TerminalKeys, BecomeDosKeyBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.is_key ? "key " : "char ") << c.code);
     EXPECT_EQ(dos_key_bytes(c.is_key, c.code), c.bytes);
+  }
+}
+
+// Whatever key a script can name, the terminal can type too, and gives the same bytes.
+TEST(TerminalKeys, EveryNamedKeyCanBeTypedWithTheScriptsBytes) {
+  for (const machine::Key& k : machine::kKeys) {
+    SCOPED_TRACE(std::string(k.name));
+    const std::vector<uint8_t> scripted = parse_key_script("<" + std::string(k.name) + ">").bytes;
+    bool typed = !k.extended() && dos_key_bytes(false, k.ascii) == std::deque<uint8_t>{k.ascii};
+    for (int code = KEY_MIN; code <= KEY_MAX && !typed; ++code) {
+      const std::deque<uint8_t> bytes = dos_key_bytes(true, static_cast<unsigned>(code));
+      typed = std::vector<uint8_t>(bytes.begin(), bytes.end()) == scripted;
+    }
+    EXPECT_TRUE(typed);
   }
 }
 
