@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench_support.h"
+#include "machine/rom.h"
 
 namespace gm::bench {
 namespace {
@@ -68,6 +71,42 @@ void terminal_step(benchmark::State& s) {
   s.counters["terminal_bytes_per_down"] = static_cast<double>(bytes) / static_cast<double>(steps);
 }
 BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->UseRealTime();
+
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file.
+const std::string& scan_folder() {
+  static const std::string dir = [] {
+    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-scan";
+    std::filesystem::create_directories(d);
+    const std::vector<uint8_t> rom = machine::builtin_rom();
+    for (int i = 0; i < 500; ++i) {
+      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(rom.data()),
+                static_cast<std::streamsize>(rom.size()));
+    }
+    return d;
+  }();
+  return dir;
+}
+
+void scan_once(benchmark::State& s) {
+  for (auto _ : s) benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
+}
+BENCHMARK(scan_once)
+    ->Name("scan-500-images-one-process")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: the program started once per image, each run reporting on one image.
+void scan_per_image(benchmark::State& s) {
+  for (auto _ : s)
+    for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
+      benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
+}
+BENCHMARK(scan_per_image)
+    ->Name("scan-500-images-one-process/floor(one process per image)")
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gm::bench

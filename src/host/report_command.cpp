@@ -135,7 +135,7 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   return write_report(o, req, io, "report");
 }
 
-bool is_command(std::string_view name) { return name == "report"; }
+bool is_command(std::string_view name) { return name == "report" || name == "scan"; }
 
 int run_command(std::string_view name, std::span<const char* const> args, const HostIo& io) {
   if (name == "report") return report_command(args, io);

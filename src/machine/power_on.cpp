@@ -168,16 +168,15 @@ PowerOnReport EmulatedPc::power_on() {
   const std::span<const uint8_t> rom = segment_bytes(*this, kBiosSeg, scratch);
   std::optional<uint16_t> type1 = find_type1(rom);
   int ntypes = type1 ? count_types(rom, *type1) : 0;
-  const bool user_type = offers_user_type(rom);
   const uint8_t vectors[2] = {0x41, 0x46};
   for (int d = 0; d < 2; ++d) {
     int t = r.drive_type[d];
     FarPtr block = kNoDriveBlock;
-    if (type1 && t >= 1 && t <= ntypes)
-      block = FarPtr{kBiosSeg, disk_entry_offset(*type1, t)};
+    if (type1 && t >= 1 && t <= ntypes) block = FarPtr{kBiosSeg, disk_entry_offset(*type1, t)};
     // The BIOS's user-definable type: an empty extended entry of a BIOS that offers one. Its
     // block is built in RAM from the drive's user-type bytes in CMOS, as the setup stored them.
-    if (user_type && t > 15 && block != kNoDriveBlock && block_is_empty(*this, block)) {
+    // The ROM's text is searched only for such an entry.
+    if (t > 15 && block != kNoDriveBlock && block_is_empty(*this, block) && offers_user_type(rom)) {
       block = kUserTypeBlock[d];
       build_user_block(*this, *s.cmos, d, block);
     }

@@ -125,6 +125,7 @@ Result analyse(const Request& request) {
                    system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
   }
 
+  if (!request.best) return out;
   if (request.geometry) {
     a.answers.push_back(answer_geometry(*request.geometry));
   } else {

@@ -31,6 +31,7 @@ struct Request {
   std::optional<Geometry> geometry;  // --geometry, or the geometry of --disk-image
   std::string geometry_from;  // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
   bool cmos = false;          // CMOS was given (--cmos): report its drive types
+  bool best = true;           // find the best types (the table of a scan shows none)
 };
 
 struct ListedType {
