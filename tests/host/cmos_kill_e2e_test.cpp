@@ -126,9 +126,10 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
         if (!machine::cmos_checksum_ok(now)) t.faults.push_back(what + "wrong checksum");
         // The next start tidies up after the stopped run. (A program another worker is
         // starting holds copies of this process's descriptors for a moment, the lock among
-        // them: a refusal is tried again.)
+        // them until it has started: a refusal is tried again, for a few seconds, since a
+        // start under the sanitizers on a loaded machine can take that long.)
         machine::CmosImage::Opened next = machine::CmosImage::open(image);
-        for (int again = 0; !next.image && again < 100; ++again) {
+        for (int again = 0; !next.image && again < 5000; ++again) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           next = machine::CmosImage::open(image);
         }
