@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "machine/text_screen.h"
 #include "screens/screens.h"
 #include "shell/services.h"
 #include "system/system.h"
@@ -55,14 +56,13 @@ void display_quorvexs() {
 
 void showlogo() {
   // Four rows of 39 cells go to rows 2-5 from column 5: 78 bytes a row, then the destination
-  // skips the 82 bytes to the same column of the next row.
+  // skips to the same column of the next row.
   constexpr std::size_t row_bytes = 78;
-  constexpr std::size_t first = (2 * 80 + 5) * 2;
   const machine::FarPtr base = shell::screenbase;
-  for (std::size_t k = 0; k < 4; ++k)
+  for (int k = 0; k < 4; ++k)
     for (std::size_t i = 0; i < row_bytes; ++i)
-      pc().pokeb(base.seg, static_cast<uint16_t>(base.off + first + 160 * k + i),
-                 LOGO[row_bytes * k + i]);
+      pc().pokeb(base.seg, static_cast<uint16_t>(base.off + machine::cell_offset(5, 2 + k) + i),
+                 LOGO[row_bytes * static_cast<std::size_t>(k) + i]);
 }
 
 int display_model_info(int /*index*/) {

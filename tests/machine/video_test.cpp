@@ -38,7 +38,7 @@ TEST(VideoBios, StartsBlankWithTheCursorHomeAndTheModeShape) {
     EXPECT_EQ(rig.text(0, 0, 80), std::string(80, ' '));
     EXPECT_EQ(rig.attr(79, 24), 0x07);
     // The visible page is the mode's buffer.
-    rig.pc.pokeb(c.seg, 2 * (24 * 80 + 79), 'Z');
+    rig.pc.pokeb(c.seg, static_cast<uint16_t>(machine::cell_offset(79, 24)), 'Z');
     EXPECT_EQ(rig.text(79, 24, 1), "Z");
     EXPECT_EQ(rig.pc.screen().mode, c.mode);
   }

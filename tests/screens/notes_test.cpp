@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "machine/text_screen.h"
 #include "screens/screens.h"
 #include "shell/services.h"
 #include "support/harness.h"
@@ -60,7 +61,7 @@ catalogue::drive_rec record(const char* model, const char* oldmodel) {
 }
 
 void fill_screen(TestPc& pc) {
-  for (uint16_t i = 0; i < 4000; i += 2) {
+  for (uint16_t i = 0; i < machine::kScreenBytes; i += 2) {
     pc.pc().pokeb(0xB800, i, 'x');
     pc.pc().pokeb(0xB800, static_cast<uint16_t>(i + 1), 0x5A);
   }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "machine/text_screen.h"
 #include "screens/screens.h"
 #include "support/harness.h"
 
@@ -21,7 +22,7 @@ constexpr uint8_t marker_attr = 0x5A;
 
 // Fills every cell of the colour text screen with the marker.
 void fill_screen(TestPc& pc) {
-  for (uint16_t i = 0; i < 4000; i += 2) {
+  for (uint16_t i = 0; i < machine::kScreenBytes; i += 2) {
     pc.pc().pokeb(0xB800, i, marker_ch);
     pc.pc().pokeb(0xB800, static_cast<uint16_t>(i + 1), marker_attr);
   }
@@ -31,7 +32,7 @@ void fill_screen(TestPc& pc) {
 std::string image_mismatch(const TestPc& pc, const uint8_t* image, int rows) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < 80; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * 80 + c) * 2;
+      const std::size_t i = machine::cell_offset(c, r);
       if (pc.ch(c, r) != image[i] || pc.attr(c, r) != image[i + 1])
         return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
     }
@@ -48,7 +49,8 @@ bool row_is_blank(const TestPc& pc, int r) { return pc.text(0, r, 80) == std::st
 // The characters of one row of a full-width image.
 std::string image_row(const uint8_t* image, int r) {
   std::string s;
-  for (int c = 0; c < 80; ++c) s.push_back(static_cast<char>(image[(r * 80 + c) * 2]));
+  for (int c = 0; c < machine::kCols; ++c)
+    s.push_back(static_cast<char>(image[machine::cell_offset(c, r)]));
   return s;
 }
 
@@ -151,7 +153,7 @@ TEST(PictureScreens, PromptAtTheBottomWithABlinkingC) {
       EXPECT_EQ(image_row(c.image, r), std::string(80, ' '));
     const std::size_t key_letter = prompt.find("'C'") + 1;
     for (std::size_t k = 0; k < prompt.size(); ++k) {
-      const uint8_t attr = c.image[((prompt_row * 80) + col + k) * 2 + 1];
+      const uint8_t attr = c.image[machine::cell_offset(col + k, prompt_row) + 1];
       EXPECT_EQ((attr & 0x80) != 0, k == key_letter) << "prompt cell " << k;
     }
   }
@@ -243,7 +245,7 @@ TEST(PictureContent, BackgroundIsColouredTextOnBlack) {
   for (int r = 0; r < 24; ++r) {
     EXPECT_NE(image_row(BCKGRND, r).find("QUORVEX"), std::string::npos) << r;
     for (int c = 0; c < 80; ++c) {
-      const uint8_t attr = BCKGRND[(r * 80 + c) * 2 + 1];
+      const uint8_t attr = BCKGRND[machine::cell_offset(c, r) + 1];
       EXPECT_EQ(attr & 0xF0, 0) << c << ", " << r;
       foregrounds.insert(attr & 0x0F);
     }

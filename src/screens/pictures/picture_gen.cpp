@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "machine/cp437.h"
+#include "machine/text_screen.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ Picture read_picture(const std::string& path) {
     words >> word;
     if (word == "size") {
       words >> pic.width >> pic.height;
-      if (pic.width <= 0 || pic.height <= 0 || pic.width > 80 || pic.height > 25)
+      if (pic.width <= 0 || pic.height <= 0 || pic.width > gm::machine::kCols ||
+          pic.height > gm::machine::kRows)
         fail(path, number, "size is W H, at most 80 x 25");
     } else if (word == "colour") {
       std::string letter, hex;
