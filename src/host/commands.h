@@ -1,7 +1,6 @@
 // The commands beside the full-screen program: report, scan and cmos. Each takes the
 // arguments after its name and returns the exit status (0 done, 2 unusable options or input
-// with a one-line reason, 1 anything else that went wrong; cmos: 3 for a checksum that is wrong
-// and not fixed).
+// with a one-line reason, 1 anything else that went wrong).
 #pragma once
 
 #include <span>

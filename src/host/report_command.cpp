@@ -135,7 +135,9 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   return write_report(o, req, io, "report");
 }
 
-bool is_command(std::string_view name) { return name == "report" || name == "scan"; }
+bool is_command(std::string_view name) {
+  return name == "report" || name == "scan" || name == "cmos";
+}
 
 int run_command(std::string_view name, std::span<const char* const> args, const HostIo& io) {
   if (name == "report") return report_command(args, io);

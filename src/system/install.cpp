@@ -67,34 +67,12 @@ void install_type(int drive) {
   }
 
   if (yes(shell::c)) {
-    const SavedTypes before{cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
-    uint8_t v = before.types;
-    const uint8_t ext = drive == 0 ? reg_ext0 : reg_ext1;
-    if (t < 15) {
-      v = drive == 0 ? static_cast<uint8_t>((v & 0x0F) | (t << 4))
-                     : static_cast<uint8_t>((v & 0xF0) | t);
-      cmos_write(reg_types, v);
-    } else {
-      v = static_cast<uint8_t>(v | (drive == 0 ? 0xF0 : 0x0F));
-      cmos_write(reg_types, v);
-      cmos_write(ext, t);
-    }
-    // Type 0 has no table entry: the vector keeps what it holds.
-    const uint8_t vector = drive == 0 ? 0x41 : 0x46;
-    const machine::FarPtr old_vector = pc().get_vector(vector);
-    if (t != 0) setvector(vector);
-
+    const bool installed = write_drive_type(drive, t);
     type_drives_installed();
-    if (t == (drive == 0 ? drivec : drived)) {
-      set_bios_chksum();
+    if (installed) {
       winlib::wprint_string("\n New type installed             \n");
       must_boot = 1;
     } else {
-      // The stored checksum only covers the old bytes: leave none of the new ones behind, and
-      // show the drives as they are again, the old type with its own geometry.
-      put_back(before);
-      pc().set_vector(vector, old_vector);
-      type_drives_installed();
       winlib::wprint_string("\nERROR Drive Type NOT! updated\n");
       winlib::wprint_string(" Please Manually install with BIOS setup routine\n");
     }
@@ -104,6 +82,36 @@ void install_type(int drive) {
 }
 
 }  // namespace
+
+bool write_drive_type(int drive, uint8_t t) {
+  const SavedTypes before{cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
+  uint8_t v = before.types;
+  const uint8_t ext = drive == 0 ? reg_ext0 : reg_ext1;
+  if (t < 15) {
+    v = drive == 0 ? static_cast<uint8_t>((v & 0x0F) | (t << 4))
+                   : static_cast<uint8_t>((v & 0xF0) | t);
+    cmos_write(reg_types, v);
+  } else {
+    v = static_cast<uint8_t>(v | (drive == 0 ? 0xF0 : 0x0F));
+    cmos_write(reg_types, v);
+    cmos_write(ext, t);
+  }
+  // Type 0 has no table entry: the vector keeps what it holds.
+  const uint8_t vector = drive == 0 ? 0x41 : 0x46;
+  const machine::FarPtr old_vector = pc().get_vector(vector);
+  if (t != 0) setvector(vector);
+
+  read_types();
+  if (t == (drive == 0 ? drivec : drived)) {
+    set_bios_chksum();
+    return true;
+  }
+  // The stored checksum only covers the old bytes: leave none of the new ones behind, the old
+  // type with its own geometry.
+  put_back(before);
+  pc().set_vector(vector, old_vector);
+  return false;
+}
 
 void set_drivec_type() { install_type(0); }
 

@@ -44,6 +44,10 @@ void drives_installed();
 void type_drives_installed();
 
 // Installation and restart.
+// Installs type t for drive 0 or 1 (its parameter vector set to besttypeptr) and reads the
+// types back: when they match, the CMOS checksum is brought up to date and the result is true;
+// otherwise the type registers and the vector are put back as they were.
+bool write_drive_type(int drive, uint8_t t);
 extern uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
 void set_drived_type();
