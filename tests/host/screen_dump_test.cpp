@@ -147,7 +147,8 @@ TEST(TerminalKeys, BecomeDosKeyBytes) {
 TEST(TerminalKeys, EveryNamedKeyCanBeTypedWithTheScriptsBytes) {
   for (const machine::Key& k : machine::kKeys) {
     SCOPED_TRACE(std::string(k.name));
-    const std::vector<uint8_t> scripted = parse_key_script("<" + std::string(k.name) + ">").bytes;
+    const std::string name = std::string("<").append(k.name).append(">");
+    const std::vector<uint8_t> scripted = parse_key_script(name).bytes;
     bool typed = !k.extended() && dos_key_bytes(false, k.ascii) == std::deque<uint8_t>{k.ascii};
     for (int code = KEY_MIN; code <= KEY_MAX && !typed; ++code) {
       const std::deque<uint8_t> bytes = dos_key_bytes(true, static_cast<unsigned>(code));
