@@ -18,11 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using gm::test::slurp;
 
-// The options the helps list, of the full-screen program, report and scan: every "--name" at
-// the start of a help line.
+// The options the helps list, of the full-screen program and of the commands report, scan
+// and cmos: every "--name" at the start of a help line.
 std::set<std::string> help_options() {
-  const std::string help = std::string("\n").append(gm::host::options_help(
-      gm::host::kAllOptions | gm::host::kReportOptions | gm::host::kScanOptions));
+  const std::string help = std::string("\n").append(
+      gm::host::options_help(gm::host::kAllOptions | gm::host::kReportOptions |
+                             gm::host::kScanOptions | gm::host::kCmosToolOptions));
   std::set<std::string> names;
   const std::regex option("\\n  (?:-[a-z], )?(--[a-z-]+)");
   for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
