@@ -1,6 +1,7 @@
 #include "shell/services.h"
 
 #include "catalogue/catalogue.h"
+#include "machine/keys.h"
 #include "screens/screens.h"
 #include "shell/keys.h"
 #include "state/state.h"
@@ -48,10 +49,11 @@ uint8_t read_plain_key() {
 
 // Waits for c, C or Esc; leaves the key in c and sets quit on Esc.
 static void wait_for_c() {
+  constexpr char esc = static_cast<char>(machine::key("Esc").ascii);
   do {
     c = static_cast<char>(read_plain_key());
-  } while (c != 'c' && c != 'C' && c != 27);
-  if (c == 27) quit = 1;
+  } while (c != 'c' && c != 'C' && c != esc);
+  if (c == esc) quit = 1;
 }
 
 // A key typed before the wait started is not taken as its answer.
