@@ -19,13 +19,10 @@ namespace {
 
 constexpr unsigned kCmosGroups = kPcOptions | kCmosToolOptions | kInfoOptions | kOperands;
 
-std::string cmos_usage() {
-  return "Usage: geomatch cmos FILE [--set-type DRIVE=N | --fix-checksum [--yes]] [ROM options]\n"
-         "The drive types of a CMOS image (with the geometry the BIOS of the ROM options, or of\n"
-         "the built-in machine, uses for them), its size and whether its checksum agrees.\n"
-         "\n" +
-         options_help(kCmosGroups & ~kOperands);
-}
+constexpr const char* kCmosUsage =
+    "Usage: geomatch cmos FILE [--set-type DRIVE=N | --fix-checksum [--yes]] [ROM options]\n"
+    "The drive types of a CMOS image (with the geometry the BIOS of the ROM options, or of\n"
+    "the built-in machine, uses for them), its size and whether its checksum agrees.\n";
 
 std::string drive_line(int d, int16_t type) {
   char line[128];
@@ -73,16 +70,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     std::fprintf(io.err, "geomatch cmos: %s\n", line.c_str());
     return status;
   };
-  const ParsedOptions parsed = parse_options(args, kCmosGroups);
-  if (!parsed.error.empty()) return fail(parsed.error);
-  if (parsed.action == Action::help) {
-    std::fputs(cmos_usage().c_str(), io.out);
-    return 0;
-  }
-  if (parsed.action == Action::version) {
-    std::fputs(version_text().c_str(), io.out);
-    return 0;
-  }
+  ParsedOptions parsed;
+  if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;
   Options o = parsed.options;
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();

@@ -3,9 +3,12 @@
 // with a one-line reason, 1 anything else that went wrong).
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "host/options.h"
 #include "host/runner.h"
 
 namespace gm::host {
@@ -13,6 +16,13 @@ namespace gm::host {
 // Whether name is one of the commands.
 bool is_command(std::string_view name);
 int run_command(std::string_view name, std::span<const char* const> args, const HostIo& io);
+
+// Parses a command's arguments (options of groups). Returns the exit status when the command is
+// done with that: 0 after --help (usage, then the options' help) or --version, 2 for unusable
+// options with the reason on io.err; nullopt when the command goes on with parsed.
+std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
+                                 unsigned groups, const std::string& usage, const HostIo& io,
+                                 ParsedOptions& parsed);
 
 int report_command(std::span<const char* const> args, const HostIo& io);
 int scan_command(std::span<const char* const> args, const HostIo& io);

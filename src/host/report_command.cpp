@@ -16,14 +16,11 @@ namespace {
 
 constexpr unsigned kReportGroups = kPcOptions | kCmosOptions | kReportOptions | kInfoOptions;
 
-std::string report_usage() {
-  return "Usage: geomatch report [OPTIONS]\n"
-         "The machine class, BIOS date, drive-type table, user-definable type, CMOS drive types\n"
-         "and the best type for a drive, as the screens find them, without the screens.\n"
-         "Without --model, --geometry or --disk-image: the best type of every catalogue model.\n"
-         "\n" +
-         options_help(kReportGroups);
-}
+constexpr const char* kReportUsage =
+    "Usage: geomatch report [OPTIONS]\n"
+    "The machine class, BIOS date, drive-type table, user-definable type, CMOS drive types\n"
+    "and the best type for a drive, as the screens find them, without the screens.\n"
+    "Without --model, --geometry or --disk-image: the best type of every catalogue model.\n";
 
 int fail(const HostIo& io, const std::string& line) {
   std::fprintf(io.err, "geomatch report: %s\n", line.c_str());
@@ -114,16 +111,9 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
 }
 
 int report_command(std::span<const char* const> args, const HostIo& io) {
-  const ParsedOptions parsed = parse_options(args, kReportGroups);
-  if (!parsed.error.empty()) return fail(io, parsed.error);
-  if (parsed.action == Action::help) {
-    std::fputs(report_usage().c_str(), io.out);
-    return 0;
-  }
-  if (parsed.action == Action::version) {
-    std::fputs(version_text().c_str(), io.out);
-    return 0;
-  }
+  ParsedOptions parsed;
+  if (auto done = parse_command("report", args, kReportGroups, kReportUsage, io, parsed))
+    return *done;
   const Options& o = parsed.options;
   // A report only reads: a CMOS image that is not there is not made.
   struct stat st {};
@@ -133,6 +123,25 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   const report::Request req = report_request(o, error);
   if (!error.empty()) return fail(io, error);
   return write_report(o, req, io, "report");
+}
+
+std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
+                                 unsigned groups, const std::string& usage, const HostIo& io,
+                                 ParsedOptions& parsed) {
+  parsed = parse_options(args, groups);
+  if (!parsed.error.empty()) {
+    std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(), parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.action == Action::help) {
+    std::fputs((usage + "\n" + options_help(groups & ~kOperands)).c_str(), io.out);
+    return 0;
+  }
+  if (parsed.action == Action::version) {
+    std::fputs(version_text().c_str(), io.out);
+    return 0;
+  }
+  return std::nullopt;
 }
 
 bool is_command(std::string_view name) {

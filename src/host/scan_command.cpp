@@ -26,6 +26,11 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 constexpr unsigned kScanGroups = kScanOptions | kInfoOptions | kOperands;
+constexpr const char* kScanUsage =
+    "Usage: geomatch scan PATH... [--json]\n"
+    "The report of every BIOS image under the files and folders given, one a line.\n"
+    "Even/odd pairs are recognised by their names (even/odd, u27/u47, lo/hi,\n"
+    "low/high, l/h as words of the name, the rest the same).\n";
 
 // Names that say which chip of a pair a file is: the even token, then the odd one, each a
 // whole word of the name (between the name's ends, '-', '_', '.' or blanks).
@@ -157,26 +162,12 @@ std::string files_text(const std::vector<std::string>& files) {
 }  // namespace
 
 int scan_command(std::span<const char* const> args, const HostIo& io) {
-  const ParsedOptions parsed = parse_options(args, kScanGroups);
   auto fail = [&](const std::string& line) {
     std::fprintf(io.err, "geomatch scan: %s\n", line.c_str());
     return 2;
   };
-  if (!parsed.error.empty()) return fail(parsed.error);
-  if (parsed.action == Action::help) {
-    std::fputs(("Usage: geomatch scan PATH... [--json]\n"
-                "The report of every BIOS image under the files and folders given, one a line.\n"
-                "Even/odd pairs are recognised by their names (even/odd, u27/u47, lo/hi,\n"
-                "low/high, l/h as words of the name, the rest the same).\n\n" +
-                options_help(kScanOptions | kInfoOptions))
-                   .c_str(),
-               io.out);
-    return 0;
-  }
-  if (parsed.action == Action::version) {
-    std::fputs(version_text().c_str(), io.out);
-    return 0;
-  }
+  ParsedOptions parsed;
+  if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const Options& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
   std::vector<fs::path> files;
