@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
@@ -29,57 +30,71 @@ float capacity(const bios_type_rec& e) {
 // real type, and the type listing does not show it either.
 bool offerable(const bios_type_rec& e) { return e.heads != 0 && plausible(e); }
 
-// The table's types 1 to num_types, read as one block of ROM when the machine has a view of it.
-class Types {
- public:
-  Types()
-      : view_(machine::pc().rom_view(
-            start_type_ptr.seg, start_type_ptr.off,
-            machine::kDiskEntryBytes * static_cast<std::size_t>(std::max<int>(num_types, 0)))) {}
-  [[nodiscard]] bios_type_rec operator[](int n) const {
-    const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
-    if (at + machine::kDiskEntryBytes > view_.size()) return read_type(type_ptr(n));
-    return machine::decode_disk_entry(view_.subspan(at).first<machine::kDiskEntryBytes>());
-  }
-
- private:
-  std::span<const uint8_t> view_;
+// An offerable type of the table, decoded once for all the passes of a search.
+struct Offer {
+  int n;
+  uint16_t cyls;
+  uint8_t heads, spt;
+  int16_t wpc;
+  float cap;
 };
 
-void choose(int n, FarPtr p, float cap) {
-  besttypeptr = p;
+// The offerable types 1 to num_types in order, read as one block of ROM when the machine has a
+// view of the table.
+std::vector<Offer> offers() {
+  std::vector<Offer> out;
+  if (num_types <= 0) return out;
+  const std::span<const uint8_t> view =
+      machine::pc().rom_view(start_type_ptr.seg, start_type_ptr.off,
+                             machine::kDiskEntryBytes * static_cast<std::size_t>(num_types));
+  out.reserve(static_cast<std::size_t>(num_types));
+  for (int n = 1; n <= num_types; ++n) {
+    const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
+    const bios_type_rec e =
+        at + machine::kDiskEntryBytes <= view.size()
+            ? machine::decode_disk_entry(view.subspan(at).first<machine::kDiskEntryBytes>())
+            : read_type(type_ptr(n));
+    if (offerable(e))
+      out.push_back({n, static_cast<uint16_t>(e.cyls), e.heads, e.spt, e.wpc, capacity(e)});
+  }
+  return out;
+}
+
+// A choice; best mirrors bestlbas for the search's comparisons.
+void choose(const Offer& o, float cap, float& best) {
+  besttypeptr = type_ptr(o.n);
   cat::bestlbas = cap;
-  found_type = static_cast<uint8_t>(n);
+  best = cap;
+  found_type = static_cast<uint8_t>(o.n);
 }
 
 // AT-bus drives translate any geometry: only the capacity counts, within the drive's class.
+// lbas is left at the capacity of the last type looked at.
 void search_at_bus(const cat::drive_rec& d) {
-  const Types types;
-  for (int n = 1; n <= num_types; ++n) {
-    const bios_type_rec e = types[n];
-    if (!offerable(e)) continue;
-    const FarPtr p = type_ptr(n);
-    float cap = capacity(e);
-    cat::lbas = cap;
-    if (d.xlate_class == 1 && e.spt != 17) cap = 0;
-    if (d.xlate_class == 2 && (e.spt != 17 || e.heads != 8)) cap = 0;
-    if (cap == cat::drivelbas) {
-      choose(n, p, cap);
+  const float drive = cat::drivelbas;
+  float best = cat::bestlbas;
+  for (const Offer& o : offers()) {
+    cat::lbas = o.cap;
+    float cap = o.cap;
+    if (d.xlate_class == 1 && o.spt != 17) cap = 0;
+    if (d.xlate_class == 2 && (o.spt != 17 || o.heads != 8)) cap = 0;
+    if (cap == drive) {
+      choose(o, cap, best);
       return;
     }
-    if (cap > cat::bestlbas && cap < cat::drivelbas) choose(n, p, cap);
+    if (cap > best && cap < drive) choose(o, cap, best);
   }
 }
 
 // Whether a pass accepts a type by its write precompensation, relative to the drive's.
-bool accepts(int pass, const cat::drive_rec& d, const bios_type_rec& e) {
+bool accepts(int pass, const cat::drive_rec& d, int16_t wpc) {
   const int16_t dwpc = d.wpc;
   if (dwpc >= 0) {
-    if (pass == 1) return e.wpc == dwpc;
-    if (pass == 2) return e.wpc >= 0 && e.wpc < dwpc;
+    if (pass == 1) return wpc == dwpc;
+    if (pass == 2) return wpc >= 0 && wpc < dwpc;
     return true;
   }
-  if (pass == 1) return e.wpc < 0 || static_cast<uint16_t>(e.wpc) >= d.cyls;
+  if (pass == 1) return wpc < 0 || static_cast<uint16_t>(wpc) >= d.cyls;
   return true;
 }
 
@@ -87,19 +102,17 @@ bool accepts(int pass, const cat::drive_rec& d, const bios_type_rec& e) {
 // whose precompensation suits the drive is preferred to one of equal capacity.
 void search_geometry(const cat::drive_rec& d) {
   const int passes = d.wpc >= 0 ? 3 : 2;
-  const Types types;
+  const float drive = cat::drivelbas;
+  float best = cat::bestlbas;
+  const std::vector<Offer> types = offers();
   for (int pass = 1; pass <= passes; ++pass) {
-    for (int n = 1; n <= num_types; ++n) {
-      const bios_type_rec e = types[n];
-      if (!offerable(e)) continue;
-      const FarPtr p = type_ptr(n);
-      const float cap = capacity(e);
-      cat::lbas = cap;
-      const bool fits = e.heads <= d.heads && static_cast<uint16_t>(e.cyls) <= d.cyls &&
-                        e.spt <= d.spt && cap > cat::bestlbas && cap <= cat::drivelbas;
-      if (!fits || !accepts(pass, d, e)) continue;
-      choose(n, p, cap);
-      if (cap == cat::drivelbas) return;
+    for (const Offer& o : types) {
+      cat::lbas = o.cap;
+      const bool fits = o.heads <= d.heads && o.cyls <= d.cyls && o.spt <= d.spt && o.cap > best &&
+                        o.cap <= drive;
+      if (!fits || !accepts(pass, d, o.wpc)) continue;
+      choose(o, o.cap, best);
+      if (o.cap == drive) return;
     }
   }
 }
