@@ -44,8 +44,6 @@ std::string machine_text(const Options& o) {
   return s;
 }
 
-}  // namespace
-
 report::Request report_request(const Options& o, std::string& error) {
   report::Request req;
   req.model = o.model;
@@ -109,6 +107,8 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
   std::fwrite(out.data(), 1, out.size(), io.out);
   return std::fflush(io.out) == 0 ? 0 : 1;
 }
+
+}  // namespace
 
 int report_command(std::span<const char* const> args, const HostIo& io) {
   ParsedOptions parsed;
