@@ -41,23 +41,8 @@ TEST(CmosTerminal, ReadOnlyImageIsToldOverTheFirstScreenUntilAKey) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(has(t.screen(), "Press a key to go on.")) << t.screen();
   EXPECT_TRUE(has(t.screen(), "press 'C' to Continue")) << "the title went on\n" << t.screen();
-  const std::pair<const char*, const char*> steps[] = {
-      {"c", "Quorvex Corporation"},
-      {"c", "press c to continue"},
-      {"c", "Find the BEST"},
-      {"1", "BEST TYPE"},
-      {"0", "Y or N?"},
-      {"y", "Y or N?"},
-      {"y", "press c to continue"},
-      {"c", "<ret> for Info"},
-      {"Escape", "Output Quorvex"},
-      {"Escape", "exit-1"},
-  };
-  for (const auto& [key, then] : steps) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    t.keys(key);
-    ASSERT_TRUE(t.wait_for(then)) << "after " << key << "\n" << t.screen();
-  }
+  ASSERT_EQ(type_steps(t, kInstallDrive0), "");
+  ASSERT_EQ(type_steps(t, {{"Escape", "Output Quorvex"}, {"Escape", "exit-1"}}), "");
   const std::string end = t.screen();
   EXPECT_TRUE(has(end, "cannot be written")) << end;
   EXPECT_TRUE(has(end, "could not be saved")) << end;

@@ -115,6 +115,36 @@ class Tmux {
   TempDir dir_;
 };
 
+// A key typed into the pane and a text that shows once the program has acted on it.
+struct Step {
+  const char* key;
+  const char* then;
+};
+
+// From the title to an installation of the best type for drive 0 of the first model, back in
+// the model browser.
+inline const std::vector<Step> kInstallDrive0 = {
+    {"c", "Quorvex Corporation"},
+    {"c", "press c to continue"},
+    {"c", "Find the BEST"},
+    {"1", "BEST TYPE"},
+    {"0", "Y or N?"},
+    {"y", "Y or N?"},
+    {"y", "press c to continue"},
+    {"c", "<ret> for Info"},
+};
+
+// Types each step's key after a pause and waits for its text. Returns "" when every text
+// showed, else the key after which one did not, with the screen.
+inline std::string type_steps(Tmux& t, const std::vector<Step>& steps) {
+  for (const Step& s : steps) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t.keys(s.key);
+    if (!t.wait_for(s.then)) return std::string("after ") + s.key + "\n" + t.screen();
+  }
+  return "";
+}
+
 // Starts the program with args at the shell prompt of t, through a script in dir that writes
 // its process id and then becomes the program; the command line echoes "exit-STATUS" after
 // it. Returns the program's process id, empty when it never started.

@@ -25,12 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using gm::test::has;
+using gm::test::kInstallDrive0;
 using gm::test::lines_of;
 using gm::test::Result;
 using gm::test::run_geomatch;
 using gm::test::slurp;
 using gm::test::TempDir;
 using gm::test::Tmux;
+using gm::test::type_steps;
 
 std::string roms(const std::string& name) { return gm::test::test_rom(name); }
 
@@ -247,23 +249,8 @@ TEST(Terminal, TheRestartReportFitsEightyColumns) {
   Tmux t("geomatch-prog-test", dir.path());
   ASSERT_TRUE(t.wait_for("$")) << t.screen();
   ASSERT_FALSE(gm::test::start_in_tmux(t, dir, " --cmos at.cmos").empty());
-  const std::pair<const char*, const char*> steps[] = {
-      {"c", "Quorvex Corporation"},
-      {"c", "press c to continue"},
-      {"c", "Find the BEST"},
-      {"1", "BEST TYPE"},
-      {"0", "Y or N?"},
-      {"y", "Y or N?"},
-      {"y", "press c to continue"},
-      {"c", "<ret> for Info"},
-      {"Escape", "Output Quorvex Drive"},
-      {"Escape", "exit-0"},
-  };
-  for (const auto& [key, then] : steps) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    t.keys(key);
-    ASSERT_TRUE(t.wait_for(then)) << "after " << key << "\n" << t.screen();
-  }
+  ASSERT_EQ(type_steps(t, kInstallDrive0), "");
+  ASSERT_EQ(type_steps(t, {{"Escape", "Output Quorvex Drive"}, {"Escape", "exit-0"}}), "");
   const std::vector<std::string> rows = lines_of(t.screen());
   const auto row_with = [&](const std::string& text) {
     for (const std::string& r : rows)
