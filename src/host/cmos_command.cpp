@@ -67,8 +67,7 @@ bool confirmed(const std::string& question) {
 
 int cmos_command(std::span<const char* const> args, const HostIo& io) {
   auto fail = [&](const std::string& line, int status = 2) {
-    std::fprintf(io.err, "geomatch cmos: %s\n", line.c_str());
-    return status;
+    return command_error(io, "cmos", line, status);
   };
   ParsedOptions parsed;
   if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;

@@ -24,6 +24,9 @@ std::optional<int> parse_command(std::string_view name, std::span<const char* co
                                  unsigned groups, const std::string& usage, const HostIo& io,
                                  ParsedOptions& parsed);
 
+// Writes "geomatch NAME: LINE" to io.err and returns status, for a command's refusals.
+int command_error(const HostIo& io, std::string_view name, const std::string& line, int status = 2);
+
 int report_command(std::span<const char* const> args, const HostIo& io);
 int scan_command(std::span<const char* const> args, const HostIo& io);
 int cmos_command(std::span<const char* const> args, const HostIo& io);

@@ -22,10 +22,7 @@ constexpr const char* kReportUsage =
     "and the best type for a drive, as the screens find them, without the screens.\n"
     "Without --model, --geometry or --disk-image: the best type of every catalogue model.\n";
 
-int fail(const HostIo& io, const std::string& line) {
-  std::fprintf(io.err, "geomatch report: %s\n", line.c_str());
-  return 2;
-}
+int fail(const HostIo& io, const std::string& line) { return command_error(io, "report", line); }
 
 std::string machine_text(const Options& o) {
   std::string s;
@@ -81,10 +78,7 @@ report::Request report_request(const Options& o, std::string& error) {
 int write_report(const Options& o, const report::Request& req, const HostIo& io,
                  const char* command) {
   ConfigResult cfg = build_config(o);
-  if (!cfg.error.empty()) {
-    std::fprintf(io.err, "geomatch %s: %s\n", command, cfg.error.c_str());
-    return 2;
-  }
+  if (!cfg.error.empty()) return command_error(io, command, cfg.error);
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
@@ -98,10 +92,7 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
     source.cmos_checksum_ok = pc.last_power_on().checksum_ok;
   }
   machine::install(nullptr);
-  if (!r.error.empty()) {
-    std::fprintf(io.err, "geomatch %s: %s\n", command, r.error.c_str());
-    return 2;
-  }
+  if (!r.error.empty()) return command_error(io, command, r.error);
   const std::string out =
       o.json ? report::json(r.analysis, req, source) + "\n" : report::text(r.analysis, req, source);
   std::fwrite(out.data(), 1, out.size(), io.out);
@@ -125,14 +116,16 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   return write_report(o, req, io, "report");
 }
 
+int command_error(const HostIo& io, std::string_view name, const std::string& line, int status) {
+  std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(), line.c_str());
+  return status;
+}
+
 std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
                                  unsigned groups, const std::string& usage, const HostIo& io,
                                  ParsedOptions& parsed) {
   parsed = parse_options(args, groups);
-  if (!parsed.error.empty()) {
-    std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(), parsed.error.c_str());
-    return 2;
-  }
+  if (!parsed.error.empty()) return command_error(io, name, parsed.error);
   if (parsed.action == Action::help) {
     std::fputs((usage + "\n" + options_help(groups & ~kOperands)).c_str(), io.out);
     return 0;

@@ -162,10 +162,7 @@ std::string files_text(const std::vector<std::string>& files) {
 }  // namespace
 
 int scan_command(std::span<const char* const> args, const HostIo& io) {
-  auto fail = [&](const std::string& line) {
-    std::fprintf(io.err, "geomatch scan: %s\n", line.c_str());
-    return 2;
-  };
+  auto fail = [&](const std::string& line) { return command_error(io, "scan", line); };
   ParsedOptions parsed;
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const Options& o = parsed.options;
