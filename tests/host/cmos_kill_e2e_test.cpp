@@ -64,9 +64,9 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
   constexpr int kWorkers = 6;
   TempDir dir;
 
-  // The whole installation once per size, timed: the stops fall anywhere in such a run.
+  // The whole installation once per size, timed: the first window for the stops.
   std::vector<Size> sizes;
-  Clock::duration longest{};
+  std::vector<Clock::duration> runs;
   for (const std::size_t n : {64u, 128u, 256u}) {
     const std::string image = dir.file("reference.nvr");
     Size s{emulator_cmos(n), {}};
@@ -74,7 +74,7 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
       write_bytes(image, s.before);
       const auto t0 = Clock::now();
       const int status = finish(start(image));
-      longest = std::max(longest, Clock::now() - t0);
+      runs.push_back(Clock::now() - t0);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     s.after = read_bytes(image);
@@ -83,11 +83,17 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
     ASSERT_TRUE(machine::cmos_checksum_ok(s.after));
     sizes.push_back(std::move(s));
   }
-  const auto window_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(longest).count() * 5 / 4;
+  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+  const double first_window_us = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::microseconds>(runs[runs.size() / 2]).count());
 
+  // Each worker stops its runs at a uniformly random moment of its window, and moves the
+  // window after every stop (wider after an old image, narrower after a new one) so that
+  // about half the stops fall before the save and half after it, however much the load of
+  // the machine slows the runs down or speeds them up while the trials go on.
   struct Tally {
     int old_image = 0, new_image = 0;
+    double window_us = 0;
     std::vector<std::string> faults;
   };
   std::vector<Tally> tallies(kWorkers);
@@ -95,6 +101,7 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&, w] {
       Tally& t = tallies[w];
+      t.window_us = first_window_us;
       std::mt19937 rng(static_cast<unsigned>(20261220 + w));
       const int signals[] = {SIGKILL, SIGTERM, SIGINT};
       const std::string folder = dir.file(std::string("w").append(std::to_string(w)));
@@ -109,7 +116,8 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
           t.faults.push_back("could not start the program");
           return;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (window_us + 1)));
+        const auto window = static_cast<unsigned>(t.window_us);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (window + 1)));
         ::kill(pid, sig);
         finish(pid);
         const std::vector<uint8_t> now = read_bytes(image);
@@ -118,8 +126,10 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
                                  std::to_string(sig) + ": ";
         if (now == s.before) {
           ++t.old_image;
+          t.window_us *= 1.05;
         } else if (now == s.after) {
           ++t.new_image;
+          t.window_us = std::max(t.window_us / 1.05, 100.0);
         } else {
           t.faults.push_back(what + "neither the old nor the new image");
         }
@@ -144,17 +154,19 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
   for (auto& w : workers) w.join();
 
   int old_images = 0, new_images = 0;
+  double window_us = 0;
   for (const Tally& t : tallies) {
     old_images += t.old_image;
     new_images += t.new_image;
+    window_us = std::max(window_us, t.window_us);
     for (const auto& f : t.faults) ADD_FAILURE() << f;
   }
   EXPECT_EQ(old_images + new_images, kTrials);
   // Stops fell before and after the save, so some fell near it too.
-  EXPECT_GT(old_images, kTrials / 20) << "window " << window_us << " us";
-  EXPECT_GT(new_images, kTrials / 20) << "window " << window_us << " us";
-  std::printf("%d stops: %d images old, %d new; stops within %lld us of the start\n", kTrials,
-              old_images, new_images, static_cast<long long>(window_us));
+  EXPECT_GT(old_images, kTrials / 5) << "widest window " << window_us << " us";
+  EXPECT_GT(new_images, kTrials / 5) << "widest window " << window_us << " us";
+  std::printf("%d stops: %d images old, %d new; widest window %.0f us from the start\n", kTrials,
+              old_images, new_images, window_us);
 }
 
 }  // namespace
