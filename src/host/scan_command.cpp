@@ -181,16 +181,16 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   std::size_t done = 0;
   for (const Candidate& c : candidates) {
     if (bar) progress(done++, candidates.size());
-    const machine::RomLoadResult loaded = c.files.size() == 2
-                                              ? machine::load_rom_pair(c.files[0], c.files[1])
-                                              : machine::load_rom(c.files[0]);
+    machine::RomLoadResult loaded = c.files.size() == 2
+                                        ? machine::load_rom_pair(c.files[0], c.files[1])
+                                        : machine::load_rom(c.files[0]);
     std::string reason = loaded.error;
     if (reason.empty()) reason = not_a_bios(loaded.image);
     report::Analysis a;
     if (reason.empty()) {
       HeadlessFrontEnd front;
       machine::PcConfig config;
-      config.system_rom = loaded.image;
+      config.system_rom = std::move(loaded.image);
       machine::EmulatedPc pc(std::move(config), front);
       machine::install(&pc);
       shell::reset_program_state();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "machine/pc_state.h"
 #include "machine/rom.h"
@@ -14,34 +16,59 @@ uint32_t linear(uint16_t seg, uint16_t off) { return ((uint32_t{seg} << 4) + off
 
 constexpr uint32_t kE000 = 0xE0000;
 
-void map_image(Memory& mem, uint32_t base, const std::vector<uint8_t>& image) {
+void map_image(Memory& mem, uint32_t base, std::span<const uint8_t> image) {
   if (base >= kMemorySize) return;
   std::size_t n = std::min<std::size_t>(image.size(), kMemorySize - base);
-  std::copy_n(image.begin(), n, mem.data() + base);
+  std::copy_n(image.begin(), n, mem.rebuilt(base));
 }
 
 void blank_page(Memory& mem, uint32_t base) {
+  uint8_t* const page = mem.rebuilt(base);
   for (int i = 0; i < kRows * kCols; ++i) {
-    mem[base + static_cast<uint32_t>(i * 2)] = ' ';
-    mem[base + static_cast<uint32_t>(i * 2 + 1)] = 0x07;
+    page[i * 2] = ' ';
+    page[i * 2 + 1] = 0x07;
   }
 }
 
+struct FreeBuffer {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+// The buffer the last machine of this thread gave back, its RAM zeroed.
+thread_local std::unique_ptr<uint8_t, FreeBuffer> spare_memory;
+
 }  // namespace
+
+Memory::Memory() : bytes_(spare_memory.release()) {
+  if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(kMemorySize, 1));
+  if (!bytes_) throw std::bad_alloc();
+}
+
+Memory::~Memory() {
+  constexpr uint32_t page = 1u << kPageBits;
+  for (std::size_t i = 0; i < written_.size(); ++i)
+    if (written_[i]) std::memset(bytes_ + i * page, 0, page);
+  if (!spare_memory)
+    spare_memory.reset(bytes_);
+  else
+    std::free(bytes_);
+}
 
 EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
     : s_(std::make_unique<State>(std::move(config), front)) {
   State& s = *s_;
-  std::vector<uint8_t> rom = s.config.system_rom.empty() ? builtin_rom() : s.config.system_rom;
+  const std::vector<uint8_t> builtin =
+      s.config.system_rom.empty() ? builtin_rom() : std::vector<uint8_t>{};
+  std::span<const uint8_t> rom = s.config.system_rom.empty() ? builtin : s.config.system_rom;
   constexpr std::size_t kMaxSystemRom = 128 * 1024;
-  if (rom.size() > kMaxSystemRom) rom.erase(rom.begin(), rom.end() - kMaxSystemRom);
+  if (rom.size() > kMaxSystemRom) rom = rom.last(kMaxSystemRom);
   const uint32_t rom_base = kMemorySize - static_cast<uint32_t>(rom.size());
   // Empty ROM reads as FFh. Segments E000 and F000 and the adapter ROMs are filled; what lies
   // below them is left alone and peekb answers FFh for it.
   s.rom_filled_from = std::min(kE000, rom_base);
   for (const OptionRom& opt : s.config.option_roms)
-    if (!opt.image.empty()) s.rom_filled_from = std::min(s.rom_filled_from, uint32_t{opt.segment} << 4);
-  std::fill(s.mem.data() + s.rom_filled_from, s.mem.data() + rom_base, uint8_t{0xFF});
+    if (!opt.image.empty())
+      s.rom_filled_from = std::min(s.rom_filled_from, uint32_t{opt.segment} << 4);
+  std::fill(s.mem.rebuilt(s.rom_filled_from), s.mem.rebuilt(rom_base), uint8_t{0xFF});
   map_image(s.mem, rom_base, rom);
   for (const OptionRom& opt : s.config.option_roms)
     map_image(s.mem, uint32_t{opt.segment} << 4, opt.image);
@@ -70,13 +97,14 @@ uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const {
 
 std::span<const uint8_t> EmulatedPc::rom_view(uint16_t seg, uint16_t off, std::size_t len) const {
   const uint32_t a = linear(seg, off);
-  if (a < s_->rom_filled_from || std::size_t{off} + len > 0x10000 || a + len > kMemorySize) return {};
+  if (a < s_->rom_filled_from || std::size_t{off} + len > 0x10000 || a + len > kMemorySize)
+    return {};
   return {s_->mem.data() + a, len};
 }
 
 void EmulatedPc::pokeb(uint16_t seg, uint16_t off, uint8_t value) {
   uint32_t a = linear(seg, off);
-  if (a < kRomAreaStart) s_->mem[a] = value;
+  if (a < kRomAreaStart) s_->mem.poke_ram(a, value);
 }
 
 FarPtr EmulatedPc::get_vector(uint8_t number) const {

@@ -1,6 +1,7 @@
 // The inside of EmulatedPc, shared by the files that implement its services.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -33,23 +34,32 @@ inline constexpr FarPtr kUserTypeBlock[2] = {{0x0030, 0x0000}, {0x0030, 0x0010}}
 // told by kind (--machine) or else by the model byte of the ROM.
 bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind);
 
-// The 1 MiB of memory, from calloc: the system hands it out as zeroed pages on first use, so
-// memory the program never touches costs nothing.
+// The 1 MiB of memory. A new buffer comes from calloc: the system hands it out as zeroed pages
+// on first use, so memory the program never touches costs nothing. A machine that ends gives
+// its buffer to the next machine of its thread (a scan builds one an image), with the RAM it
+// wrote zeroed again; the text pages and the ROM area need no undoing, since every machine
+// writes them afresh as it is built, and ROM below what it fills is never read.
 class Memory {
  public:
-  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
-    if (!bytes_) throw std::bad_alloc();
+  Memory();
+  ~Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  const uint8_t& operator[](uint32_t a) const { return bytes_[a]; }
+  [[nodiscard]] const uint8_t* data() const { return bytes_; }
+  // A byte of RAM below the ROM area.
+  void poke_ram(uint32_t a, uint8_t value) {
+    bytes_[a] = value;
+    written_[a >> kPageBits] = true;
   }
-  uint8_t& operator[](uint32_t a) { return bytes_.get()[a]; }
-  const uint8_t& operator[](uint32_t a) const { return bytes_.get()[a]; }
-  [[nodiscard]] uint8_t* data() { return bytes_.get(); }
-  [[nodiscard]] const uint8_t* data() const { return bytes_.get(); }
+  // The text pages and the ROM area, which the machine writes whole as it is built.
+  [[nodiscard]] uint8_t* rebuilt(uint32_t a) { return bytes_ + a; }
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint8_t, Free> bytes_;
+  static constexpr uint32_t kPageBits = 12;
+  uint8_t* bytes_;
+  std::bitset<(kRomAreaStart >> kPageBits)> written_;
 };
 
 // A text file the program writes. A regular file (new or there already) is written as a
@@ -102,8 +112,7 @@ struct EmulatedPc::State {
 
   [[nodiscard]] uint32_t video_base() const { return mode == 7 ? kMonoText : kColourText; }
   uint8_t& cell(int row, int col, int plane) {
-    return mem[video_base() + static_cast<uint32_t>(cell_offset(col, row)) +
-               static_cast<uint32_t>(plane)];
+    return mem.rebuilt(video_base())[cell_offset(col, row) + plane];
   }
   void update_speaker();
   // Scrolls the rectangle up (down = false) or down by lines; 0 lines blanks it.
