@@ -35,11 +35,12 @@ bool matches(const uint8_t* window, const char* word) {
   return true;
 }
 
-// The first offset of rom, up to last_start, that holds the byte first and starts one of the
-// words, with the word.
-std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first, Words words) {
+// The first offset of rom below end that holds the byte first and starts one of the words,
+// with the word.
+std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first, Words words,
+                                     std::size_t end) {
   const uint8_t* const begin = rom.data();
-  const uint8_t* const stop = begin + last_start + 1;
+  const uint8_t* const stop = begin + end;
   for (const uint8_t* p = begin; p < stop; ++p) {
     p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(stop - p)));
     if (p == nullptr) return std::nullopt;
@@ -68,7 +69,8 @@ std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first
 
 // A word may start at every offset of F000 whose byte is the word's first letter in either
 // case. Each such byte is looked for on its own, at the speed of memchr; with first_only the
-// search stops at the first find of any of them, otherwise it goes on to the lowest offset.
+// search stops at the first find of any of them, otherwise it goes on to the lowest offset,
+// each later byte looked for only below the lowest find so far.
 std::optional<CustomText> search(Words words, bool first_only) {
   std::vector<uint8_t> scratch;
   const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
@@ -78,7 +80,8 @@ std::optional<CustomText> search(Words words, bool first_only) {
     for (unsigned b = 0; b < 256; ++b) {
       if (tried[b] || lower(static_cast<uint8_t>(b)) != lower(static_cast<uint8_t>(w[0]))) continue;
       tried[b] = true;
-      const std::optional<CustomText> found = first_from(rom, static_cast<uint8_t>(b), words);
+      const std::size_t end = best ? best->where.off : std::size_t{last_start} + 1;
+      const std::optional<CustomText> found = first_from(rom, static_cast<uint8_t>(b), words, end);
       if (found && (!best || found->where.off < best->where.off)) best = found;
       if (best && first_only) return best;
     }

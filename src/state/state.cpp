@@ -1,6 +1,7 @@
 #include "state/state.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 // The linker marks where the section of program state begins and ends.
@@ -13,10 +14,22 @@ namespace gm::state {
 
 namespace {
 
-// A byte loop the address sanitizer does not check: the section may hold its red zones between
-// the globals.
+#if defined(__SANITIZE_ADDRESS__)
+#define GM_STATE_HAS_RED_ZONES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GM_STATE_HAS_RED_ZONES 1
+#endif
+#endif
+
+// Under the address sanitizer the section holds red zones between the globals, which memcpy
+// would report: a byte loop that the sanitizer does not check copies it there.
 [[gnu::no_sanitize_address]] void copy_bytes(std::byte* to, const std::byte* from, std::size_t n) {
+#ifdef GM_STATE_HAS_RED_ZONES
   for (std::size_t i = 0; i < n; ++i) static_cast<volatile std::byte*>(to)[i] = from[i];
+#else
+  std::memcpy(to, from, n);
+#endif
 }
 
 std::vector<std::byte> capture() {

@@ -69,6 +69,37 @@ TEST(UserType, SearchesTheSystemRomText) {
   }
 }
 
+// The report names the text at the lowest offset, whichever word and case it is.
+TEST(UserType, TheTextNamedIsTheFirstInTheRom) {
+  struct Named {
+    const char* name;
+    std::vector<Text> texts;
+    uint16_t off;
+    const char* text;
+  };
+  const Named named[] = {
+      {"a later word first", {{0x6000, "custom"}, {0x3000, "USER TYPE"}}, 0x3000, "USER TYPE"},
+      {"an upper-case find below a lower-case one",
+       {{0x5000, "custom"}, {0x2000, "CUSTOM"}, {0x4000, "user defined"}},
+       0x2000,
+       "CUSTOM"},
+      {"a lower-case find below an upper-case one",
+       {{0x8000, "User-Defined"}, {0x7000, "user type"}},
+       0x7000,
+       "user type"},
+  };
+  for (const Named& c : named) {
+    SCOPED_TRACE(c.name);
+    RomImage rom;
+    for (const Text& t : c.texts) rom.text(t.off, t.text);
+    TestPc pc("", with_rom(rom));
+    const auto found = bt::find_custom_text();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->where.off, c.off);
+    EXPECT_STREQ(found->text, c.text);
+  }
+}
+
 TEST(UserType, OnlyTheSystemRomIsSearched) {
   machine::PcConfig config = with_rom(RomImage());
   config.option_roms.push_back({0xE000, RomImage().text(0x100, "User Defined").bytes()});
