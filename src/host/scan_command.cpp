@@ -1,6 +1,7 @@
 // geomatch scan: the report of every BIOS image under the given files and folders, in one
 // process: a table (or one JSON object a line), the files that are no BIOS image with the
 // reason, and a summary.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/scan_loader.h"
 #include "machine/rom.h"
 #include "report/report.h"
 #include "shell/run.h"
@@ -178,19 +180,34 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (!o.json)
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "IMAGE");
+#ifdef __GLIBC__
+  // An image is allocated on a loader's thread and freed here; left to itself, malloc would
+  // give that memory back to the system and take it anew at every image, which in a process
+  // with several threads means page faults and a flush of every processor's address cache.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
+  // Loading and the checks of the bytes run on the loader's threads; the analysis, which uses
+  // the program's state, runs here, an image at a time.
+  ScanLoader loader(candidates.size(), [&candidates](std::size_t i) {
+    const Candidate& c = candidates[i];
+    LoadedImage l;
+    l.rom = c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
+                                : machine::load_rom(c.files[0]);
+    l.reason = l.rom.error;
+    if (l.reason.empty()) l.reason = not_a_bios(l.rom.image);
+    return l;
+  });
   std::size_t done = 0;
   for (const Candidate& c : candidates) {
     if (bar) progress(done++, candidates.size());
-    machine::RomLoadResult loaded = c.files.size() == 2
-                                        ? machine::load_rom_pair(c.files[0], c.files[1])
-                                        : machine::load_rom(c.files[0]);
-    std::string reason = loaded.error;
-    if (reason.empty()) reason = not_a_bios(loaded.image);
+    LoadedImage loaded = loader.next();
+    std::string reason = std::move(loaded.reason);
     report::Analysis a;
     if (reason.empty()) {
       HeadlessFrontEnd front;
       machine::PcConfig config;
-      config.system_rom = std::move(loaded.image);
+      config.system_rom = std::move(loaded.rom.image);
       machine::EmulatedPc pc(std::move(config), front);
       machine::install(&pc);
       shell::reset_program_state();
