@@ -30,11 +30,24 @@ void display_choice() {
   }
 }
 
+// Keeps every step of the delay loop: the compiler may neither drop the loop nor work out its
+// end, and the counter stays in a register (a volatile one would cost a store and a load a step).
+static inline void step_kept(uint16_t& k) {
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+  asm volatile("" : "+r"(k));
+#else
+  static_cast<void>(*static_cast<volatile uint16_t*>(&k));
+#endif
+}
+
 void dly(int16_t units) {
   // The loop counter is wider than the count so that a count of 32767 still ends.
   for (int i = 1; i <= units; ++i) {
-    volatile uint16_t k = 62000;
-    while (k != 0) k = static_cast<uint16_t>(k + 1);  // 3536 empty steps until it wraps
+    uint16_t k = 62000;
+    while (k != 0) {  // 3536 empty steps until it wraps
+      k = static_cast<uint16_t>(k + 1);
+      step_kept(k);
+    }
   }
   if (units > 0) pc().delay_units(units);
 }
