@@ -1,7 +1,6 @@
 // geomatch scan: the report of every BIOS image under the given files and folders, in one
 // process: a table (or one JSON object a line), the files that are no BIOS image with the
 // reason, and a summary.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,22 +179,18 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (!o.json)
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "IMAGE");
-#ifdef __GLIBC__
-  // An image is allocated on a loader's thread and freed here; left to itself, malloc would
-  // give that memory back to the system and take it anew at every image, which in a process
-  // with several threads means page faults and a flush of every processor's address cache.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 16 << 20);
-#endif
-  // Loading and the checks of the bytes run on the loader's threads; the analysis, which uses
-  // the program's state, runs here, an image at a time.
+  // Reading the files, the checks of their bytes and the building of each machine's ROM run
+  // on the loader's threads; the analysis, which uses the program's state, runs here, an
+  // image at a time.
   ScanLoader loader(candidates.size(), [&candidates](std::size_t i) {
     const Candidate& c = candidates[i];
+    machine::RomLoadResult r =
+        c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
+                            : machine::load_rom(c.files[0], machine::RomArea::spare_buffer());
     LoadedImage l;
-    l.rom = c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
-                                : machine::load_rom(c.files[0]);
-    l.reason = l.rom.error;
-    if (l.reason.empty()) l.reason = not_a_bios(l.rom.image);
+    l.reason = r.error;
+    if (l.reason.empty()) l.reason = not_a_bios(r.image);
+    if (l.reason.empty()) l.rom = std::make_shared<const machine::RomArea>(std::move(r.image));
     return l;
   });
   std::size_t done = 0;
@@ -207,7 +202,7 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
     if (reason.empty()) {
       HeadlessFrontEnd front;
       machine::PcConfig config;
-      config.system_rom = std::move(loaded.rom.image);
+      config.rom_area = std::move(loaded.rom);
       machine::EmulatedPc pc(std::move(config), front);
       machine::install(&pc);
       shell::reset_program_state();

@@ -5,19 +5,20 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "machine/rom.h"
+#include "machine/rom_area.h"
 
 namespace gm::host {
 
 struct LoadedImage {
-  machine::RomLoadResult rom;
-  std::string reason;  // why it is no BIOS image to analyse, or empty
+  std::shared_ptr<const machine::RomArea> rom;  // the machine's ROM, built from the image
+  std::string reason;                           // why it is no BIOS image to analyse, or empty
 };
 
 class ScanLoader {

@@ -6,7 +6,6 @@
 #include <span>
 
 #include "machine/pc_state.h"
-#include "machine/rom.h"
 #include "machine/run_end.h"
 
 namespace gm::machine {
@@ -14,16 +13,8 @@ namespace {
 
 uint32_t linear(uint16_t seg, uint16_t off) { return ((uint32_t{seg} << 4) + off) & 0xFFFFFu; }
 
-constexpr uint32_t kE000 = 0xE0000;
-
-void map_image(Memory& mem, uint32_t base, std::span<const uint8_t> image) {
-  if (base >= kMemorySize) return;
-  std::size_t n = std::min<std::size_t>(image.size(), kMemorySize - base);
-  std::copy_n(image.begin(), n, mem.rebuilt(base));
-}
-
 void blank_page(Memory& mem, uint32_t base) {
-  uint8_t* const page = mem.rebuilt(base);
+  uint8_t* const page = mem.text_page(base);
   for (int i = 0; i < kRows * kCols; ++i) {
     page[i * 2] = ' ';
     page[i * 2 + 1] = 0x07;
@@ -33,13 +24,13 @@ void blank_page(Memory& mem, uint32_t base) {
 struct FreeBuffer {
   void operator()(uint8_t* p) const { std::free(p); }
 };
-// The buffer the last machine of this thread gave back, its RAM zeroed.
+// The buffer the last machine of this thread gave back, zeroed.
 thread_local std::unique_ptr<uint8_t, FreeBuffer> spare_memory;
 
 }  // namespace
 
 Memory::Memory() : bytes_(spare_memory.release()) {
-  if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(kMemorySize, 1));
+  if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(kRomAreaStart, 1));
   if (!bytes_) throw std::bad_alloc();
 }
 
@@ -56,22 +47,8 @@ Memory::~Memory() {
 EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
     : s_(std::make_unique<State>(std::move(config), front)) {
   State& s = *s_;
-  const std::vector<uint8_t> builtin =
-      s.config.system_rom.empty() ? builtin_rom() : std::vector<uint8_t>{};
-  std::span<const uint8_t> rom = s.config.system_rom.empty() ? builtin : s.config.system_rom;
-  constexpr std::size_t kMaxSystemRom = 128 * 1024;
-  if (rom.size() > kMaxSystemRom) rom = rom.last(kMaxSystemRom);
-  const uint32_t rom_base = kMemorySize - static_cast<uint32_t>(rom.size());
-  // Empty ROM reads as FFh. Segments E000 and F000 and the adapter ROMs are filled; what lies
-  // below them is left alone and peekb answers FFh for it.
-  s.rom_filled_from = std::min(kE000, rom_base);
-  for (const OptionRom& opt : s.config.option_roms)
-    if (!opt.image.empty())
-      s.rom_filled_from = std::min(s.rom_filled_from, uint32_t{opt.segment} << 4);
-  std::fill(s.mem.rebuilt(s.rom_filled_from), s.mem.rebuilt(rom_base), uint8_t{0xFF});
-  map_image(s.mem, rom_base, rom);
-  for (const OptionRom& opt : s.config.option_roms)
-    map_image(s.mem, uint32_t{opt.segment} << 4, opt.image);
+  s.rom = std::move(s.config.rom_area);
+  if (!s.rom) s.rom = std::make_shared<const RomArea>(s.config.system_rom, s.config.option_roms);
 
   s.cmos = std::move(s.config.cmos);
   if (!s.cmos)
@@ -91,20 +68,20 @@ EmulatedPc::~EmulatedPc() = default;
 
 uint8_t EmulatedPc::peekb(uint16_t seg, uint16_t off) const {
   const uint32_t a = linear(seg, off);
-  if (a >= kRomAreaStart && a < s_->rom_filled_from) return 0xFF;
-  return s_->mem[a];
+  if (a < kRomAreaStart) return s_->mem[a];
+  return a < s_->rom->filled_from() ? uint8_t{0xFF} : s_->rom->byte(a);
 }
 
 std::span<const uint8_t> EmulatedPc::rom_view(uint16_t seg, uint16_t off, std::size_t len) const {
   const uint32_t a = linear(seg, off);
-  if (a < s_->rom_filled_from || std::size_t{off} + len > 0x10000 || a + len > kMemorySize)
+  if (a < s_->rom->filled_from() || std::size_t{off} + len > 0x10000 || a + len > RomArea::kEnd)
     return {};
-  return {s_->mem.data() + a, len};
+  return s_->rom->view(a, len);
 }
 
 void EmulatedPc::pokeb(uint16_t seg, uint16_t off, uint8_t value) {
   uint32_t a = linear(seg, off);
-  if (a < kRomAreaStart) s_->mem.poke_ram(a, value);
+  if (a < kRomAreaStart) s_->mem.poke(a, value);
 }
 
 FarPtr EmulatedPc::get_vector(uint8_t number) const {

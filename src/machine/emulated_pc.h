@@ -27,9 +27,13 @@ struct OptionRom {
   std::vector<uint8_t> image;
 };
 
+class RomArea;
+
 struct PcConfig {
   std::vector<uint8_t> system_rom;        // mapped to end at FFFFFh; empty: the built-in ROM
   std::vector<OptionRom> option_roms;
+  std::shared_ptr<const RomArea> rom_area;  // built already (machine/rom_area.h): the ROM,
+                                          // and system_rom and option_roms are not looked at
   std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents,
                                           // or none on a PC, XT, PCjr or Convertible
   std::optional<MachineKind> machine;     // null: the service answers from the ROM

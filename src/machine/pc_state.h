@@ -12,12 +12,12 @@
 #include "machine/emulated_pc.h"
 #include "machine/fd.h"
 #include "machine/file_replace.h"
+#include "machine/rom_area.h"
 #include "machine/text_screen.h"
 
 namespace gm::machine {
 
 // Physical addresses the emulated BIOS uses.
-inline constexpr uint32_t kMemorySize = 0x100000;
 inline constexpr uint32_t kRomAreaStart = 0xC0000;  // adapter and system ROMs; never written
 inline constexpr uint32_t kColourText = 0xB8000;
 inline constexpr uint32_t kMonoText = 0xB0000;
@@ -34,11 +34,11 @@ inline constexpr FarPtr kUserTypeBlock[2] = {{0x0030, 0x0000}, {0x0030, 0x0010}}
 // told by kind (--machine) or else by the model byte of the ROM.
 bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind);
 
-// The 1 MiB of memory. A new buffer comes from calloc: the system hands it out as zeroed pages
-// on first use, so memory the program never touches costs nothing. A machine that ends gives
-// its buffer to the next machine of its thread (a scan builds one an image), with the RAM it
-// wrote zeroed again; the text pages and the ROM area need no undoing, since every machine
-// writes them afresh as it is built, and ROM below what it fills is never read.
+// The RAM below the ROM area (machine/rom_area.h holds the ROM). A new buffer comes from
+// calloc: the system hands it out as zeroed pages on first use, so memory the program never
+// touches costs nothing. A machine that ends gives its buffer to the next machine of its thread
+// (a scan builds one an image), with what it wrote zeroed again; the text pages need no
+// undoing, since every machine writes them afresh as it is built.
 class Memory {
  public:
   Memory();
@@ -48,13 +48,12 @@ class Memory {
 
   const uint8_t& operator[](uint32_t a) const { return bytes_[a]; }
   [[nodiscard]] const uint8_t* data() const { return bytes_; }
-  // A byte of RAM below the ROM area.
-  void poke_ram(uint32_t a, uint8_t value) {
+  void poke(uint32_t a, uint8_t value) {
     bytes_[a] = value;
     written_[a >> kPageBits] = true;
   }
-  // The text pages and the ROM area, which the machine writes whole as it is built.
-  [[nodiscard]] uint8_t* rebuilt(uint32_t a) { return bytes_ + a; }
+  // A text page, which the machine writes whole as it is built.
+  [[nodiscard]] uint8_t* text_page(uint32_t a) { return bytes_ + a; }
 
  private:
   static constexpr uint32_t kPageBits = 12;
@@ -78,8 +77,7 @@ struct EmulatedPc::State {
   PcConfig config;
   FrontEnd& front;
   Memory mem;
-  // ROM below this address holds no image and is never filled: it reads as FFh.
-  uint32_t rom_filled_from = kRomAreaStart;
+  std::shared_ptr<const RomArea> rom;
   std::unique_ptr<Cmos> cmos;
   uint8_t cmos_index = 0;
   bool nmi_masked = false;
@@ -112,7 +110,7 @@ struct EmulatedPc::State {
 
   [[nodiscard]] uint32_t video_base() const { return mode == 7 ? kMonoText : kColourText; }
   uint8_t& cell(int row, int col, int plane) {
-    return mem.rebuilt(video_base())[cell_offset(col, row) + plane];
+    return mem.text_page(video_base())[cell_offset(col, row) + plane];
   }
   void update_speaker();
   // Scrolls the rectangle up (down = false) or down by lines; 0 lines blanks it.

@@ -14,8 +14,9 @@ struct RomLoadResult {
   std::vector<uint8_t> image;
   std::string error;  // one line naming the file and why; non-empty when refused
 };
-// A system BIOS image (at most 128 KiB are mapped: a larger image gives its last 128 KiB).
-RomLoadResult load_rom(const std::string& path);
+// A system BIOS image (at most 128 KiB are mapped: a larger image gives its last 128 KiB),
+// read into buffer's storage when one is given.
+RomLoadResult load_rom(const std::string& path, std::vector<uint8_t> buffer = {});
 // One BIOS split over two chips; even holds the bytes at even addresses.
 RomLoadResult load_rom_pair(const std::string& even, const std::string& odd);
 // An adapter ROM for segment seg (C000 to EFFF); it must fit below 1 MiB.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "machine/fd.h"
 #include "machine/rom.h"
@@ -18,8 +19,9 @@ constexpr std::size_t kMaxSystemRom = 128 * 1024;
 std::string why(const std::string& path, const std::string& reason) { return path + ": " + reason; }
 
 // Reads a whole image; refuses a missing, unreadable, empty or oversized file.
-RomLoadResult read_image(const std::string& path) {
+RomLoadResult read_image(const std::string& path, std::vector<uint8_t> buffer = {}) {
   RomLoadResult r;
+  r.image = std::move(buffer);  // resized below: a buffer of the same size is not filled first
   // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
@@ -51,8 +53,8 @@ void keep_last_system_rom(std::vector<uint8_t>& image) {
 
 }  // namespace
 
-RomLoadResult load_rom(const std::string& path) {
-  RomLoadResult r = read_image(path);
+RomLoadResult load_rom(const std::string& path, std::vector<uint8_t> buffer) {
+  RomLoadResult r = read_image(path, std::move(buffer));
   keep_last_system_rom(r.image);
   return r;
 }
