@@ -1,4 +1,5 @@
 // Guessing from the system ROM's text whether the BIOS offers a user-definable drive type.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -35,16 +36,16 @@ bool matches(const uint8_t* window, const char* word) {
   return true;
 }
 
-// The first offset of rom below end that holds the byte first and starts one of the words,
-// with the word.
+// The first offset of rom from begin up to below end that holds the byte first and starts one
+// of the words, with the word.
 std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first, Words words,
-                                     std::size_t end) {
-  const uint8_t* const begin = rom.data();
-  const uint8_t* const stop = begin + end;
-  for (const uint8_t* p = begin; p < stop; ++p) {
+                                     std::size_t begin, std::size_t end) {
+  const uint8_t* const base = rom.data();
+  const uint8_t* const stop = base + end;
+  for (const uint8_t* p = base + begin; p < stop; ++p) {
     p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(stop - p)));
     if (p == nullptr) return std::nullopt;
-    const auto off = static_cast<std::size_t>(p - begin);
+    const auto off = static_cast<std::size_t>(p - base);
     // Some ROMs hold their text with every character twice. Offsets wrap within the segment.
     const std::size_t step = rom[(off + 1) & 0xFFFF] == first ? 2 : 1;
     // Most offsets fail at the second letter already: look at it before the whole window.
@@ -67,26 +68,31 @@ std::optional<CustomText> first_from(std::span<const uint8_t> rom, uint8_t first
   return std::nullopt;
 }
 
-// A word may start at every offset of F000 whose byte is the word's first letter in either
-// case. Each such byte is looked for on its own, at the speed of memchr; with first_only the
-// search stops at the first find of any of them, otherwise it goes on to the lowest offset,
-// each later byte looked for only below the lowest find so far.
-std::optional<CustomText> search(Words words, bool first_only) {
+// The lowest offset of F000, up to last_start, where one of the words starts, with the word. A
+// word may start at every offset whose byte is the word's first letter in either case; each
+// such byte is looked for on its own, at the speed of memchr, a block of the segment at a time
+// for all of them: the first block with a find holds the lowest, and the search ends there.
+std::optional<CustomText> search(Words words) {
   std::vector<uint8_t> scratch;
   const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
-  std::optional<CustomText> best;
-  bool tried[256] = {};
+  uint8_t firsts[8];
+  std::size_t count = 0;
   for (const char* w : words) {
-    for (unsigned b = 0; b < 256; ++b) {
-      if (tried[b] || lower(static_cast<uint8_t>(b)) != lower(static_cast<uint8_t>(w[0]))) continue;
-      tried[b] = true;
-      const std::size_t end = best ? best->where.off : std::size_t{last_start} + 1;
-      const std::optional<CustomText> found = first_from(rom, static_cast<uint8_t>(b), words, end);
-      if (found && (!best || found->where.off < best->where.off)) best = found;
-      if (best && first_only) return best;
-    }
+    const uint8_t l = lower(static_cast<uint8_t>(w[0]));
+    const uint8_t cases[2] = {l, static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 32 : l)};
+    for (const uint8_t b : cases)
+      if (std::find(firsts, firsts + count, b) == firsts + count) firsts[count++] = b;
   }
-  return best;
+  constexpr std::size_t block = 4096;
+  for (std::size_t from = 0; from <= last_start; from += block) {
+    const std::size_t to = std::min<std::size_t>(from + block, std::size_t{last_start} + 1);
+    std::optional<CustomText> best;
+    for (std::size_t i = 0; i < count; ++i)
+      if (auto found = first_from(rom, firsts[i], words, from, best ? best->where.off : to))
+        best = found;
+    if (best) return best;
+  }
+  return std::nullopt;
 }
 
 constexpr const char* custom_words[4] = {"custom", "user type", "user defined", "user-defined"};
@@ -95,10 +101,10 @@ constexpr const char* custom_words[4] = {"custom", "user type", "user defined", 
 
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4) {
   const char* const words[4] = {w1, w2, w3, w4};
-  return search(words, true) ? 1 : 0;
+  return search(words) ? 1 : 0;
 }
 
-std::optional<CustomText> find_custom_text() { return search(custom_words, false); }
+std::optional<CustomText> find_custom_text() { return search(custom_words); }
 
 void findcustom() {
   if (searchbios(custom_words[0], custom_words[1], custom_words[2], custom_words[3]) == 1)
