@@ -18,10 +18,20 @@ LoadedImage load_safely(const ScanLoader::Load& load, std::size_t i) {
   }
 }
 
+// A pause of the processor while it waits awake.
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 ScanLoader::ScanLoader(std::size_t count, Load load)
-    : count_(count), load_(std::move(load)), slots_(count) {
+    : count_(count),
+      load_(std::move(load)),
+      slots_(count),
+      ready_(std::make_unique<std::atomic<bool>[]>(count)) {
   // A single image is read when it is asked for; there is nothing to read ahead of.
   if (count_ < 2) return;
   const std::size_t threads =
@@ -54,21 +64,26 @@ void ScanLoader::work() {
     LoadedImage image = load_safely(load_, i);
     lock.lock();
     slots_[i] = std::move(image);
+    ready_[i].store(true, std::memory_order_release);
     if (i == next_ && waiting_) loaded_.notify_one();
   }
 }
 
 LoadedImage ScanLoader::next() {
-  std::unique_lock lock(mutex_);
-  const std::size_t i = next_;
+  const std::size_t i = next_;  // only this thread moves next_ on
   if (threads_.empty()) {
     ++next_;
-    lock.unlock();
     return load_safely(load_, i);
   }
-  waiting_ = true;
-  loaded_.wait(lock, [&] { return slots_[i].has_value(); });
-  waiting_ = false;
+  // An image is usually a few microseconds away: waiting for it awake costs less than going
+  // to sleep and being woken, which on a virtual machine can take longer than the image.
+  for (int spin = 0; spin < kSpins && !ready_[i].load(std::memory_order_acquire); ++spin) relax();
+  std::unique_lock lock(mutex_);
+  if (!slots_[i]) {
+    waiting_ = true;
+    loaded_.wait(lock, [&] { return slots_[i].has_value(); });
+    waiting_ = false;
+  }
   LoadedImage image = std::move(*slots_[i]);
   slots_[i].reset();
   ++next_;

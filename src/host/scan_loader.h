@@ -2,6 +2,7 @@
 // the files is much of a scan's time, and while one thread waits for a file the others go on.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -36,6 +37,7 @@ class ScanLoader {
 
  private:
   static constexpr std::size_t kAhead = 32;
+  static constexpr int kSpins = 4096;
   void work();
 
   const std::size_t count_;
@@ -43,9 +45,10 @@ class ScanLoader {
   std::mutex mutex_;
   std::condition_variable loaded_, taken_;
   std::vector<std::optional<LoadedImage>> slots_;
-  std::size_t claimed_ = 0, next_ = 0;  // the next image to load, and to take
-  std::size_t sleeping_ = 0;            // loader threads waiting for room
-  bool waiting_ = false;                // next() waiting for its image
+  std::unique_ptr<std::atomic<bool>[]> ready_;  // slots_[i] is filled
+  std::size_t claimed_ = 0, next_ = 0;          // the next image to load, and to take
+  std::size_t sleeping_ = 0;                    // loader threads waiting for room
+  bool waiting_ = false;                        // next() waiting for its image
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
