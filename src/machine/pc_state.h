@@ -18,7 +18,7 @@
 namespace gm::machine {
 
 // Physical addresses the emulated BIOS uses.
-inline constexpr uint32_t kRomAreaStart = 0xC0000;  // adapter and system ROMs; never written
+inline constexpr uint32_t kRomAreaStart = RomArea::kStart;  // adapter and system ROMs
 inline constexpr uint32_t kColourText = 0xB8000;
 inline constexpr uint32_t kMonoText = 0xB0000;
 // The BIOS's own RAM at the top of conventional memory (where an AT BIOS keeps its extended

@@ -28,8 +28,7 @@ const std::array<uint8_t, kBlock>& empty_rom() {
 // The buffers of areas that have gone, for the next images: a scan takes and drops one an
 // image, often on different threads, and a new buffer each time would be taken from the system
 // and given back each time, at the cost of page faults and of flushing every processor's
-// address cache.
-// The pool lives as long as the program, areas that go at its end included.
+// address cache. The pool lives as long as the program, for areas that go at its end too.
 struct Pool {
   std::mutex mutex;
   std::vector<std::vector<uint8_t>> buffers;
@@ -93,10 +92,6 @@ std::vector<uint8_t> RomArea::spare_buffer() {
   std::vector<uint8_t> b = std::move(p.buffers.back());
   p.buffers.pop_back();
   return b;
-}
-
-uint8_t RomArea::byte(uint32_t a) const {
-  return a < held_from_ ? uint8_t{0xFF} : bytes_[a - held_from_];
 }
 
 std::span<const uint8_t> RomArea::view(uint32_t a, std::size_t len) const {

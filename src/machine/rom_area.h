@@ -26,14 +26,16 @@ class RomArea {
   RomArea(const RomArea&) = delete;
   RomArea& operator=(const RomArea&) = delete;
 
-  // A buffer to read the next system ROM into, from an area that has gone (its size that
-  // area's image size, so that reading an image of the same size fills nothing first).
+  // A buffer to read the next system ROM into, from an area that has gone (of that area's
+  // size, so that reading an image of the same size into it fills nothing first).
   static std::vector<uint8_t> spare_buffer();
 
   // Below this address nothing is held; the machine reads FFh there and gives no view.
   [[nodiscard]] uint32_t filled_from() const { return filled_from_; }
   // The byte at a, filled_from() <= a < kEnd.
-  [[nodiscard]] uint8_t byte(uint32_t a) const;
+  [[nodiscard]] uint8_t byte(uint32_t a) const {
+    return a < held_from_ ? uint8_t{0xFF} : bytes_[a - held_from_];
+  }
   // The len bytes at a, filled_from() <= a and a + len <= kEnd, within one 64 KiB block of the
   // area; empty where they are not held in one piece.
   [[nodiscard]] std::span<const uint8_t> view(uint32_t a, std::size_t len) const;
