@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "state/state.h"
+
 namespace gm::catalogue {
 
 #pragma pack(push, 1)
@@ -34,18 +36,18 @@ extern const drive_rec drivetype[max_drives];
 extern const int16_t numdrives;
 
 // The current record and the decoder's work copy of its model string.
-extern const drive_rec* dtptr;
-extern char tstmodel[12];
+GM_STATE_EXTERN const drive_rec* dtptr;
+GM_STATE_EXTERN char tstmodel[12];
 
 // Decode flags, set to 1 by what_interface, reset by clear_vars.
-extern int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac, sync, zbr,
-    quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
-extern uint8_t scsi_2;
+GM_STATE_EXTERN int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac,
+    sync, zbr, quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
+GM_STATE_EXTERN uint8_t scsi_2;
 
 void what_interface(char* model);
 
 // Capacity figures (single precision, sector counts stay far below 2^24).
-extern float lbas, meg, clbas, cmeg, drivelbas, bestlbas;
+GM_STATE_EXTERN float lbas, meg, clbas, cmeg, drivelbas, bestlbas;
 
 void drive_lbas();
 void calc_params();

@@ -5,8 +5,9 @@
 
 namespace gm::machine {
 namespace {
-Machine* g_current = nullptr;
-}
+// Each thread runs the program on a machine of its own.
+thread_local Machine* g_current = nullptr;
+}  // namespace
 
 Machine& pc() {
   if (g_current == nullptr) {

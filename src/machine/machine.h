@@ -36,7 +36,8 @@ class Machine {
   [[nodiscard]] virtual uint8_t peekb(uint16_t seg, uint16_t off) const = 0;
   virtual void pokeb(uint16_t seg, uint16_t off, uint8_t value) = 0;
   [[nodiscard]] uint16_t peekw(uint16_t seg, uint16_t off) const {
-    return static_cast<uint16_t>(peekb(seg, off) | (peekb(seg, static_cast<uint16_t>(off + 1)) << 8));
+    return static_cast<uint16_t>(peekb(seg, off) |
+                                 (peekb(seg, static_cast<uint16_t>(off + 1)) << 8));
   }
   void pokew(uint16_t seg, uint16_t off, uint16_t value) {
     pokeb(seg, off, static_cast<uint8_t>(value & 0xFF));
@@ -65,10 +66,10 @@ class Machine {
   virtual bool system_config(FarPtr& table) = 0;
 
   // Video BIOS, page 0 (INT 10h).
-  [[nodiscard]] virtual uint8_t video_mode() const = 0;                  // 0Fh
-  virtual void set_cursor_shape(uint8_t start, uint8_t stop) = 0;         // 01h
-  virtual void set_cursor_pos(uint8_t row, uint8_t col) = 0;              // 02h
-  [[nodiscard]] virtual CursorInfo read_cursor() const = 0;               // 03h
+  [[nodiscard]] virtual uint8_t video_mode() const = 0;            // 0Fh
+  virtual void set_cursor_shape(uint8_t start, uint8_t stop) = 0;  // 01h
+  virtual void set_cursor_pos(uint8_t row, uint8_t col) = 0;       // 02h
+  [[nodiscard]] virtual CursorInfo read_cursor() const = 0;        // 03h
   // 06h (down = false) / 07h (down = true); lines 0 blanks the rectangle.
   virtual void scroll(bool down, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                       uint8_t bottom, uint8_t right) = 0;
@@ -116,7 +117,8 @@ class Machine {
   virtual int run_command(std::string_view command) = 0;
 };
 
-// The current machine, installed by whoever runs the program (the host's main or a test).
+// The current machine of the calling thread, installed by whoever runs the program there (the
+// host's main, a scan's worker or a test).
 Machine& pc();
 void install(Machine* machine);
 

@@ -53,7 +53,7 @@ Answer answer_model(const cat::drive_rec& r) {
 
 // A drive known by its geometry: a catalogue-like record of it, decoded as its interface.
 Answer answer_geometry(const Geometry& g) {
-  static cat::drive_rec drive;
+  thread_local cat::drive_rec drive;
   drive = cat::drive_rec{};
   drive.cyls = static_cast<uint16_t>(g.cyls);
   drive.heads = static_cast<uint8_t>(g.heads);

@@ -24,21 +24,21 @@ constexpr window_rec params_colour = framed(blue_dialog, 0, 19, 79, 24);
 constexpr window_rec models_colour = framed(blue_menu, 56, 1, 79, 18);
 }  // namespace
 
-GM_STATE(window_rec) get_model_structure = get_model_colour;
-GM_STATE(window_rec) mono_get_model_structure = mono_twin(get_model_colour);
-GM_STATE(window_rec) params_structure = params_colour;
-GM_STATE(window_rec) mono_params_structure = mono_twin(params_colour);
-GM_STATE(window_rec) models_mnuwnd = models_colour;
-GM_STATE(window_rec) mono_models_mnuwnd = mono_twin(models_colour);
+GM_SCREEN_STATE(window_rec) get_model_structure = get_model_colour;
+GM_SCREEN_STATE(window_rec) mono_get_model_structure = mono_twin(get_model_colour);
+GM_SCREEN_STATE(window_rec) params_structure = params_colour;
+GM_SCREEN_STATE(window_rec) mono_params_structure = mono_twin(params_colour);
+GM_SCREEN_STATE(window_rec) models_mnuwnd = models_colour;
+GM_SCREEN_STATE(window_rec) mono_models_mnuwnd = mono_twin(models_colour);
 
-GM_STATE(window_rec*) get_model = &get_model_structure;
-GM_STATE(window_rec*) mono_get_model = &mono_get_model_structure;
-GM_STATE(window_rec*) params = &params_structure;
-GM_STATE(window_rec*) mono_params = &mono_params_structure;
-GM_STATE(window_rec*) models = &models_mnuwnd;
-GM_STATE(window_rec*) mono_models = &mono_models_mnuwnd;
+GM_SCREEN_STATE(window_rec*) get_model = &get_model_structure;
+GM_SCREEN_STATE(window_rec*) mono_get_model = &mono_get_model_structure;
+GM_SCREEN_STATE(window_rec*) params = &params_structure;
+GM_SCREEN_STATE(window_rec*) mono_params = &mono_params_structure;
+GM_SCREEN_STATE(window_rec*) models = &models_mnuwnd;
+GM_SCREEN_STATE(window_rec*) mono_models = &mono_models_mnuwnd;
 
-GM_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
+GM_SCREEN_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
 
 namespace {
 

@@ -30,10 +30,10 @@ void show_help(window_rec* w, const char* title, void (*writer)()) {
 }
 }  // namespace
 
-GM_STATE(window_rec) best_help_structure = framed(blue_dialog, 0, 0, 79, 24);
-GM_STATE(window_rec) help_structure = framed(blue_dialog, 2, 13, 78, 19);
-GM_STATE(window_rec*) best_help = &best_help_structure;
-GM_STATE(window_rec*) help = &help_structure;
+GM_SCREEN_STATE(window_rec) best_help_structure = framed(blue_dialog, 0, 0, 79, 24);
+GM_SCREEN_STATE(window_rec) help_structure = framed(blue_dialog, 2, 13, 78, 19);
+GM_SCREEN_STATE(window_rec*) best_help = &best_help_structure;
+GM_SCREEN_STATE(window_rec*) help = &help_structure;
 
 void write_best_help() {
   static const char* const lines[] = {

@@ -22,9 +22,11 @@ constexpr const char* at_title = " F1-help ESC-exit  UP  DN  <ret> to Select ";
 constexpr const char* xt_title = "F1-help ESC-exit  UP  DN  <ret> to Select";
 }  // namespace
 
-GM_STATE(window_rec) gm_main_mnuwnd = main_colour, mono_gm_main_mnuwnd = mono_twin(main_colour);
-GM_STATE(window_rec) gm_xt_main_mnuwnd = xt_main_colour;
-GM_STATE(window_rec) mono_gm_xt_main_mnuwnd = mono_twin(xt_main_colour);
+GM_SCREEN_STATE(window_rec)
+gm_main_mnuwnd = main_colour,
+    mono_gm_main_mnuwnd = mono_twin(main_colour);
+GM_SCREEN_STATE(window_rec) gm_xt_main_mnuwnd = xt_main_colour;
+GM_SCREEN_STATE(window_rec) mono_gm_xt_main_mnuwnd = mono_twin(xt_main_colour);
 
 constexpr selections<4> sel = {
     choice(best_text, 4, 1, '1', browse_models, show_best_help),
@@ -40,16 +42,16 @@ constexpr selections<3> xtsel = {
 };
 constexpr selections<3> mono_xtsel = mono_twins(xtsel);
 
-GM_STATE(menu_rec)
+GM_SCREEN_STATE(menu_rec)
 gm_main = bar_menu(gm_main_mnuwnd, at_title, bright_text.colour, winlib::keys::f1, sel);
-GM_STATE(menu_rec)
+GM_SCREEN_STATE(menu_rec)
 gm_xt_main = bar_menu(gm_xt_main_mnuwnd, xt_title, bright_text.colour, winlib::keys::f1, xtsel);
-GM_STATE(menu_rec)
-mono_gm_main = bar_menu(mono_gm_main_mnuwnd, at_title, bright_text.mono, winlib::keys::f1,
-                        mono_sel);
-GM_STATE(menu_rec)
-mono_gm_xt_main = bar_menu(mono_gm_xt_main_mnuwnd, xt_title, bright_text.mono, winlib::keys::f1,
-                           mono_xtsel);
+GM_SCREEN_STATE(menu_rec)
+mono_gm_main =
+    bar_menu(mono_gm_main_mnuwnd, at_title, bright_text.mono, winlib::keys::f1, mono_sel);
+GM_SCREEN_STATE(menu_rec)
+mono_gm_xt_main =
+    bar_menu(mono_gm_xt_main_mnuwnd, xt_title, bright_text.mono, winlib::keys::f1, mono_xtsel);
 
 // A main menu whose window cannot be opened ends the program, as leaving it does.
 void showmenu() {

@@ -68,38 +68,40 @@ void show_scsi_note() {
 
 }  // namespace
 
-GM_STATE(window_rec) scsi1_structure = scsi1_colour, mono_scsi1_structure = mono_twin(scsi1_colour);
-GM_STATE(window_rec) scsi2_structure = scsi2_colour;
-GM_STATE(window_rec) mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
-GM_STATE(window_rec) ideinfo_structure = ideinfo_colour;
-GM_STATE(window_rec) mono_ideinfo_structure = mono_twin(ideinfo_colour);
-GM_STATE(window_rec) mfminfo_structure = mfminfo_colour;
-GM_STATE(window_rec) mono_mfminfo_structure = mono_twin(mfminfo_colour);
-GM_STATE(window_rec) rllinfo_structure = rllinfo_colour;
-GM_STATE(window_rec) mono_rllinfo_structure = mono_twin(rllinfo_colour);
-GM_STATE(window_rec) esdiinfo_structure = esdiinfo_colour;
-GM_STATE(window_rec) mono_esdiinfo_structure = mono_twin(esdiinfo_colour);
-GM_STATE(window_rec) xtbusinfo_structure = xtbusinfo_colour;
-GM_STATE(window_rec) mono_xtbusinfo_structure = mono_twin(xtbusinfo_colour);
-GM_STATE(window_rec) xtatinfo_structure = xtatinfo_colour;
-GM_STATE(window_rec) mono_xtatinfo_structure = mono_twin(xtatinfo_colour);
+GM_SCREEN_STATE(window_rec)
+scsi1_structure = scsi1_colour,
+    mono_scsi1_structure = mono_twin(scsi1_colour);
+GM_SCREEN_STATE(window_rec) scsi2_structure = scsi2_colour;
+GM_SCREEN_STATE(window_rec) mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
+GM_SCREEN_STATE(window_rec) ideinfo_structure = ideinfo_colour;
+GM_SCREEN_STATE(window_rec) mono_ideinfo_structure = mono_twin(ideinfo_colour);
+GM_SCREEN_STATE(window_rec) mfminfo_structure = mfminfo_colour;
+GM_SCREEN_STATE(window_rec) mono_mfminfo_structure = mono_twin(mfminfo_colour);
+GM_SCREEN_STATE(window_rec) rllinfo_structure = rllinfo_colour;
+GM_SCREEN_STATE(window_rec) mono_rllinfo_structure = mono_twin(rllinfo_colour);
+GM_SCREEN_STATE(window_rec) esdiinfo_structure = esdiinfo_colour;
+GM_SCREEN_STATE(window_rec) mono_esdiinfo_structure = mono_twin(esdiinfo_colour);
+GM_SCREEN_STATE(window_rec) xtbusinfo_structure = xtbusinfo_colour;
+GM_SCREEN_STATE(window_rec) mono_xtbusinfo_structure = mono_twin(xtbusinfo_colour);
+GM_SCREEN_STATE(window_rec) xtatinfo_structure = xtatinfo_colour;
+GM_SCREEN_STATE(window_rec) mono_xtatinfo_structure = mono_twin(xtatinfo_colour);
 
-GM_STATE(window_rec*) scsi1 = &scsi1_structure;
-GM_STATE(window_rec*) mono_scsi1 = &mono_scsi1_structure;
-GM_STATE(window_rec*) scsi2 = &scsi2_structure;
-GM_STATE(window_rec*) mono_scsi2 = &mono_scsi2_structure;
-GM_STATE(window_rec*) ideinfo = &ideinfo_structure;
-GM_STATE(window_rec*) mono_ideinfo = &mono_ideinfo_structure;
-GM_STATE(window_rec*) mfminfo = &mfminfo_structure;
-GM_STATE(window_rec*) mono_mfminfo = &mono_mfminfo_structure;
-GM_STATE(window_rec*) rllinfo = &rllinfo_structure;
-GM_STATE(window_rec*) mono_rllinfo = &mono_rllinfo_structure;
-GM_STATE(window_rec*) esdiinfo = &esdiinfo_structure;
-GM_STATE(window_rec*) mono_esdiinfo = &mono_esdiinfo_structure;
-GM_STATE(window_rec*) xtbusinfo = &xtbusinfo_structure;
-GM_STATE(window_rec*) mono_xtbusinfo = &mono_xtbusinfo_structure;
-GM_STATE(window_rec*) xtatinfo = &xtatinfo_structure;
-GM_STATE(window_rec*) mono_xtatinfo = &mono_xtatinfo_structure;
+GM_SCREEN_STATE(window_rec*) scsi1 = &scsi1_structure;
+GM_SCREEN_STATE(window_rec*) mono_scsi1 = &mono_scsi1_structure;
+GM_SCREEN_STATE(window_rec*) scsi2 = &scsi2_structure;
+GM_SCREEN_STATE(window_rec*) mono_scsi2 = &mono_scsi2_structure;
+GM_SCREEN_STATE(window_rec*) ideinfo = &ideinfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_ideinfo = &mono_ideinfo_structure;
+GM_SCREEN_STATE(window_rec*) mfminfo = &mfminfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_mfminfo = &mono_mfminfo_structure;
+GM_SCREEN_STATE(window_rec*) rllinfo = &rllinfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_rllinfo = &mono_rllinfo_structure;
+GM_SCREEN_STATE(window_rec*) esdiinfo = &esdiinfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_esdiinfo = &mono_esdiinfo_structure;
+GM_SCREEN_STATE(window_rec*) xtbusinfo = &xtbusinfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_xtbusinfo = &mono_xtbusinfo_structure;
+GM_SCREEN_STATE(window_rec*) xtatinfo = &xtatinfo_structure;
+GM_SCREEN_STATE(window_rec*) mono_xtatinfo = &mono_xtatinfo_structure;
 
 void show_interface_note() {
   using namespace catalogue;

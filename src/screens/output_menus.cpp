@@ -25,9 +25,9 @@ constexpr const char* not_at_text = "\n\nThis is an AT computer function ONLY!!\
 constexpr int name_length = 20;
 }  // namespace
 
-GM_STATE(window_rec) outputtypes_mnuwnd = output_colour, outputdrives_mnuwnd = output_colour;
-GM_STATE(window_rec) mono_outputtypes_mnuwnd = mono_twin(output_colour);
-GM_STATE(window_rec) mono_outputdrives_mnuwnd = mono_twin(output_colour);
+GM_SCREEN_STATE(window_rec) outputtypes_mnuwnd = output_colour, outputdrives_mnuwnd = output_colour;
+GM_SCREEN_STATE(window_rec) mono_outputtypes_mnuwnd = mono_twin(output_colour);
+GM_SCREEN_STATE(window_rec) mono_outputdrives_mnuwnd = mono_twin(output_colour);
 
 constexpr selections<3> typesel = {
     choice("Screen", 8, 0, '1', display_types),
@@ -43,19 +43,20 @@ constexpr selections<3> drivesel = {
 constexpr selections<3> mono_drivesel = mono_twins(drivesel);
 
 // The sub-menus' title is black on grey in colour; they have no help.
-GM_STATE(menu_rec) outputtypes = bar_menu(outputtypes_mnuwnd, sub_title, 0x70, 0, typesel);
-GM_STATE(menu_rec) outputdrives = bar_menu(outputdrives_mnuwnd, sub_title, 0x70, 0, drivesel);
-GM_STATE(menu_rec)
+GM_SCREEN_STATE(menu_rec) outputtypes = bar_menu(outputtypes_mnuwnd, sub_title, 0x70, 0, typesel);
+GM_SCREEN_STATE(menu_rec)
+outputdrives = bar_menu(outputdrives_mnuwnd, sub_title, 0x70, 0, drivesel);
+GM_SCREEN_STATE(menu_rec)
 mono_outputtypes = bar_menu(mono_outputtypes_mnuwnd, sub_title, bright_text.mono, 0, mono_typesel);
-GM_STATE(menu_rec)
-mono_outputdrives = bar_menu(mono_outputdrives_mnuwnd, sub_title, bright_text.mono, 0,
-                             mono_drivesel);
+GM_SCREEN_STATE(menu_rec)
+mono_outputdrives =
+    bar_menu(mono_outputdrives_mnuwnd, sub_title, bright_text.mono, 0, mono_drivesel);
 
-GM_STATE(window_rec) get_file_name_structure = file_name_colour;
-GM_STATE(window_rec) mono_get_file_name_structure = mono_twin(file_name_colour);
-GM_STATE(window_rec*) getfilename = &get_file_name_structure;
-GM_STATE(window_rec*) mono_getfilename = &mono_get_file_name_structure;
-GM_STATE(char*) filename = fname;
+GM_SCREEN_STATE(window_rec) get_file_name_structure = file_name_colour;
+GM_SCREEN_STATE(window_rec) mono_get_file_name_structure = mono_twin(file_name_colour);
+GM_SCREEN_STATE(window_rec*) getfilename = &get_file_name_structure;
+GM_SCREEN_STATE(window_rec*) mono_getfilename = &mono_get_file_name_structure;
+GM_SCREEN_STATE(char*) filename = fname;
 
 // A sub-menu whose window cannot be opened is left at once, as by Esc.
 int output_types(int /*index*/) {

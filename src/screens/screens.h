@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "state/state.h"
+
 namespace gm::screens {
 
 // Main menu and help screens.
@@ -11,7 +13,7 @@ void showmenu();
 int browse_models(int index);
 
 // Model browser.
-extern int16_t model_start, model_y, dtptroffset;
+GM_SCREEN_STATE_EXTERN int16_t model_start, model_y, dtptroffset;
 void getmodel();
 void show_models();
 int scrollem(int key_code);
@@ -23,10 +25,10 @@ void printtypes();
 void showtypeheading();
 
 // Output destinations.
-extern uint8_t printer;
-extern int16_t file;
-extern int out;  // handle of the listing file, -1 when closed
-extern char fname[22];
+GM_SCREEN_STATE_EXTERN uint8_t printer;
+GM_SCREEN_STATE_EXTERN int16_t file;
+GM_SCREEN_STATE_EXTERN int out;  // handle of the listing file, -1 when closed
+GM_SCREEN_STATE_EXTERN char fname[22];
 int output_types(int index);
 int output_drives(int index);
 int get_file_name();

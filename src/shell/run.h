@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "state/state.h"
+
 namespace gm::shell {
 
-extern int16_t old_pos;  // cursor position at start, row high byte, column low byte
+GM_STATE_EXTERN int16_t old_pos;  // cursor position at start, row high byte, column low byte
 
 // The program's entry point. Returns when the program returns to DOS.
 void main();

@@ -6,6 +6,7 @@
 
 #include "biostable/biostable.h"
 #include "machine/machine.h"
+#include "state/state.h"
 
 namespace gm::system {
 
@@ -21,20 +22,20 @@ struct Probe {
   bool upgrade = false;      // a BIOS from before 1982: an upgrade may be required
 };
 Probe probe();
-extern uint8_t at;   // AT-class machine
-extern uint8_t ps2;  // an IBM PS/2 model
-extern machine::FarPtr sysinfoptr;
+GM_STATE_EXTERN uint8_t at;   // AT-class machine
+GM_STATE_EXTERN uint8_t ps2;  // an IBM PS/2 model
+GM_STATE_EXTERN machine::FarPtr sysinfoptr;
 void checkat();
 
 // CMOS.
-extern uint16_t cmoschksum;
+GM_STATE_EXTERN uint16_t cmoschksum;
 uint8_t cmos_read(uint8_t reg);
 void cmos_write(uint8_t reg, uint8_t value);
 void set_bios_chksum();
 void setvector(uint8_t vector);
 
 // Installed drives.
-extern int16_t drivec, drived;
+GM_STATE_EXTERN int16_t drivec, drived;
 // Reads the drive types of CMOS into drivec and drived (a nibble of 15: the extended register).
 void read_types();
 // The parameter block the BIOS uses for drive 0 or 1: the one its vector points at.
@@ -48,7 +49,7 @@ void type_drives_installed();
 // types back: when they match, the CMOS checksum is brought up to date and the result is true;
 // otherwise the type registers and the vector are put back as they were.
 bool write_drive_type(int drive, uint8_t t);
-extern uint8_t must_boot;  // a drive type was installed; read at exit
+GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
 void set_drived_type();
 void warning();

@@ -2,14 +2,15 @@
 // monochrome twin; the system-check screen shows its drive report in chksys.
 #pragma once
 
+#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::system {
 
 using winlib::window_rec;
 
-extern window_rec chksys, mono_chksys;
-extern window_rec settype, mono_settype;
-extern window_rec warn, mono_warn;
+GM_STATE_EXTERN window_rec chksys, mono_chksys;
+GM_STATE_EXTERN window_rec settype, mono_settype;
+GM_STATE_EXTERN window_rec warn, mono_warn;
 
 }  // namespace gm::system

@@ -5,16 +5,18 @@
 #include <cstdint>
 
 #include "machine/keys.h"
+#include "state/state.h"
 
 namespace gm::winlib {
 
 // ---- Direct screen access -------------------------------------------------------------------
 
 // Video state, set once by vid_type.
-extern int16_t _vid_buf;   // segment of the text screen: B000h, or B800h in a colour text mode
-extern int16_t _vid_type;  // 0 monochrome display, 1 colour adapter in a text mode
-extern int16_t _color;     // 1 only in mode 3
-extern int16_t _retrace;   // 1: every screen access waits for a horizontal retrace
+GM_STATE_EXTERN int16_t
+    _vid_buf;  // segment of the text screen: B000h, or B800h in a colour text mode
+GM_STATE_EXTERN int16_t _vid_type;  // 0 monochrome display, 1 colour adapter in a text mode
+GM_STATE_EXTERN int16_t _color;     // 1 only in mode 3
+GM_STATE_EXTERN int16_t _retrace;   // 1: every screen access waits for a horizontal retrace
 
 // Key codes as key() returns them: a character code, or a scan code times 256.
 namespace keys {
@@ -82,8 +84,8 @@ constexpr window_rec mono_twin(window_rec colour, att_pair att = mono_att) {
   return colour;
 }
 
-extern window_rec* first_wndw;
-extern window_rec* last_wndw;
+GM_STATE_EXTERN window_rec* first_wndw;
+GM_STATE_EXTERN window_rec* last_wndw;
 
 // ---- Boxes ----------------------------------------------------------------------------------
 
@@ -116,7 +118,7 @@ void move_window(window_rec* w, int direction, int steps);
 
 // ---- Text output ----------------------------------------------------------------------------
 
-extern char temp_str[256];
+GM_STATE_EXTERN char temp_str[256];
 
 void wprint_string_att(const char* text, int attr);
 void wprint_string(const char* text);

@@ -9,8 +9,11 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "biostable/biostable.h"
+#include "screens/screens.h"
 #include "shell/run.h"
 #include "support/files.h"
 #include "support/harness.h"
@@ -36,15 +39,15 @@ std::vector<Symbol> data_symbols(const std::string& executable) {
   const std::string command = "objdump -t -C '" + executable + "'";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return symbols;
-  // address, flags (O: an object), section, size, name
-  const std::regex line(R"(^([0-9a-f]+) .{6}O (\S+)\t([0-9a-f]+) +(.*)$)");
+  // address, flags (F: a function; thread-local objects have no O), section, size, name
+  const std::regex line(R"(^([0-9a-f]+) ([^F]{7}) (\S+)\t([0-9a-f]+) +(.*)$)");
   char buffer[4096];
   while (std::fgets(buffer, sizeof buffer, p) != nullptr) {
     std::string text(buffer);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     std::smatch m;
-    if (std::regex_match(text, m, line))
-      symbols.push_back({m[4], m[2], std::stoul(m[1], nullptr, 16), std::stoul(m[3], nullptr, 16)});
+    if (std::regex_match(text, m, line) && std::stoul(m[4], nullptr, 16) > 0)
+      symbols.push_back({m[5], m[3], std::stoul(m[1], nullptr, 16), std::stoul(m[4], nullptr, 16)});
   }
   pclose(p);
   return symbols;
@@ -76,20 +79,19 @@ TEST(ProgramState, AGlobalLeftOutIsFound) {
   EXPECT_NE(std::find(names.begin(), names.end(), "gm::screens::left_out_on_purpose"), names.end());
 }
 
-// Names of the state globals whose bytes differ from their load values.
-std::vector<std::string> changed_globals() {
-  const std::span<const std::byte> now = bytes();
-  const std::span<const std::byte> at_load = load_image();
+// Names of the globals of one state section whose bytes differ from their load values; known
+// is a global of the section, which tells where the section starts in the listing.
+std::vector<std::string> changed_in(const std::vector<Symbol>& symbols, const char* section_name,
+                                    std::span<const std::byte> now,
+                                    std::span<const std::byte> at_load, const char* known_name,
+                                    const void* known) {
   std::vector<std::string> names;
-  const std::vector<Symbol> symbols = data_symbols(this_test());
-  // Where the section starts in the listing: a known global's place in memory tells.
   const auto section = reinterpret_cast<uintptr_t>(now.data());
-  const auto known = reinterpret_cast<uintptr_t>(&system::must_boot);
   uintptr_t start = 0;
   for (const Symbol& s : symbols)
-    if (s.name == "gm::system::must_boot") start = s.address - (known - section);
+    if (s.name == known_name) start = s.address - (reinterpret_cast<uintptr_t>(known) - section);
   for (const Symbol& s : symbols) {
-    if (s.section != "gm_state") continue;
+    if (s.section != section_name) continue;
     const uintptr_t offset = s.address - start;
     for (uintptr_t i = 0; i < s.size && offset + i < now.size(); ++i)
       if (now[offset + i] != at_load[offset + i]) {
@@ -98,8 +100,49 @@ std::vector<std::string> changed_globals() {
       }
   }
   if (names.empty() && !std::equal(now.begin(), now.end(), at_load.begin(), at_load.end()))
-    names.push_back("(bytes between the globals)");
+    names.push_back(std::string("(bytes between the globals of ") + section_name + ")");
   return names;
+}
+
+// Names of the state globals whose bytes differ from their load values.
+std::vector<std::string> changed_globals() {
+  const std::vector<Symbol> symbols = data_symbols(this_test());
+  std::vector<std::string> names = changed_in(symbols, "gm_state", bytes(), load_image(),
+                                              "gm::system::must_boot", &system::must_boot);
+  for (std::string& n : changed_in(symbols, "gm_screen_state", screen_bytes(), screen_load_image(),
+                                   "gm::screens::model_y", &screens::model_y))
+    names.push_back(std::move(n));
+  return names;
+}
+
+TEST(ProgramState, AChangedGlobalIsFoundInEitherSection) {
+  system::must_boot = 1;
+  screens::model_y = 3;
+  EXPECT_EQ(changed_globals(),
+            (std::vector<std::string>{"gm::system::must_boot", "gm::screens::model_y"}));
+  restore();
+  EXPECT_EQ(changed_globals(), std::vector<std::string>{});
+}
+
+// Each thread starts with program state as at load and puts back only its own; the screens'
+// state is one for all.
+TEST(ProgramState, EachThreadHasProgramStateOfItsOwn) {
+  biostable::num_types = 7;
+  screens::model_y = 5;
+  int16_t seen_types = -1, seen_y = -1, put_back = -1;
+  std::thread([&] {
+    seen_types = biostable::num_types;
+    seen_y = screens::model_y;
+    biostable::num_types = 9;
+    restore();
+    put_back = biostable::num_types;
+  }).join();
+  EXPECT_EQ(seen_types, 0);
+  EXPECT_EQ(seen_y, 5);
+  EXPECT_EQ(put_back, 0);
+  EXPECT_EQ(biostable::num_types, 7) << "another thread's restore reached this thread's state";
+  EXPECT_EQ(screens::model_y, 0) << "the screens' state was not put back";
+  restore();
 }
 
 struct Script {
