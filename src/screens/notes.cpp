@@ -68,9 +68,8 @@ void show_scsi_note() {
 
 }  // namespace
 
-GM_SCREEN_STATE(window_rec)
-scsi1_structure = scsi1_colour,
-    mono_scsi1_structure = mono_twin(scsi1_colour);
+GM_SCREEN_STATE(window_rec) scsi1_structure = scsi1_colour;
+GM_SCREEN_STATE(window_rec) mono_scsi1_structure = mono_twin(scsi1_colour);
 GM_SCREEN_STATE(window_rec) scsi2_structure = scsi2_colour;
 GM_SCREEN_STATE(window_rec) mono_scsi2_structure = mono_twin(scsi2_colour, {0x8F, 0x87});
 GM_SCREEN_STATE(window_rec) ideinfo_structure = ideinfo_colour;
