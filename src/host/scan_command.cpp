@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,8 +16,9 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/scan_loader.h"
+#include "host/scan_workers.h"
 #include "machine/rom.h"
+#include "machine/rom_area.h"
 #include "report/report.h"
 #include "shell/run.h"
 
@@ -160,6 +162,95 @@ std::string files_text(const std::vector<std::string>& files) {
          (even.parent_path() == odd.parent_path() ? odd.filename().string() : files[1]);
 }
 
+// A line formatted in full, however long the file names in it are.
+__attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+// What the scan prints for one image or pair, and what its summary counts.
+struct Scanned {
+  std::string line;
+  bool image = false;  // a BIOS image, analysed; otherwise skipped
+  bool table = false, user_type = false;
+  std::string machine_class;
+};
+
+// The program's analysis of one BIOS image, on the calling thread's machine and program state;
+// the reason it is none, or empty.
+std::string analyse_image(std::vector<uint8_t> image, bool best, report::Analysis& a) {
+  if (std::string reason = not_a_bios(image); !reason.empty()) return reason;
+  HeadlessFrontEnd front;
+  machine::PcConfig config;
+  config.rom_area = std::make_shared<const machine::RomArea>(std::move(image));
+  machine::EmulatedPc pc(std::move(config), front);
+  machine::install(&pc);
+  struct Uninstall {
+    ~Uninstall() { machine::install(nullptr); }
+  } uninstall;
+  shell::reset_program_state();
+  report::Request request;
+  request.best = best;
+  a = report::analyse(request).analysis;
+  return a.probe.dated ? "" : "no BIOS date at F000:FFF5";
+}
+
+// One image or pair read, analysed and its line written, on one of the workers' threads.
+Scanned scan_one(const Candidate& c, bool json) {
+  Scanned s;
+  report::Analysis a;
+  std::string reason;
+  try {
+    machine::RomLoadResult r =
+        c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
+                            : machine::load_rom(c.files[0], machine::RomArea::spare_buffer());
+    reason = r.error.empty() ? analyse_image(std::move(r.image), json, a) : r.error;
+  } catch (const std::exception& e) {
+    reason = std::string("could not be read: ") + e.what();
+  }
+  if (!reason.empty()) {
+    if (json) {
+      const Json line{{"schema", "geomatch-scan"},
+                      {"version", report::kJsonVersion},
+                      {"kind", "skipped"},
+                      {"files", c.files},
+                      {"reason", reason}};
+      s.line = line.dump() + "\n";
+    } else {
+      s.line = format("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(), reason.c_str());
+    }
+    return s;
+  }
+  s.image = true;
+  s.table = !a.table.null();
+  s.user_type = a.custom.has_value();
+  s.machine_class = class_of(a);
+  if (json) {
+    report::Source source;
+    source.machine = files_text(c.files);
+    std::string head = Json{
+        {"schema", "geomatch-scan"},
+        {"version", report::kJsonVersion},
+        {"kind", "image"},
+        {"files", c.files}}.dump();
+    head.pop_back();  // its closing brace: the report follows
+    s.line = head + ",\"report\":" + report::json(a, report::Request{}, source) + "}\n";
+  } else {
+    const std::string user = !a.at_class ? "-" : a.custom ? where(a.custom->where) : "none";
+    s.line = format("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
+                    s.table ? where(a.table).c_str() : (a.at_class ? "none" : "-"), a.num_types,
+                    user.c_str(), files_text(c.files).c_str());
+  }
+  return s;
+}
+
 }  // namespace
 
 int scan_command(std::span<const char* const> args, const HostIo& io) {
@@ -179,76 +270,22 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (!o.json)
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "IMAGE");
-  // Reading the files, the checks of their bytes and the building of each machine's ROM run
-  // on the loader's threads; the analysis, which uses the program's state, runs here, an
-  // image at a time.
-  ScanLoader loader(candidates.size(), [&candidates](std::size_t i) {
-    const Candidate& c = candidates[i];
-    machine::RomLoadResult r =
-        c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
-                            : machine::load_rom(c.files[0], machine::RomArea::spare_buffer());
-    LoadedImage l;
-    l.reason = r.error;
-    if (l.reason.empty()) l.reason = not_a_bios(r.image);
-    if (l.reason.empty()) l.rom = std::make_shared<const machine::RomArea>(std::move(r.image));
-    return l;
-  });
-  std::size_t done = 0;
-  for (const Candidate& c : candidates) {
-    if (bar) progress(done++, candidates.size());
-    LoadedImage loaded = loader.next();
-    std::string reason = std::move(loaded.reason);
-    report::Analysis a;
-    if (reason.empty()) {
-      HeadlessFrontEnd front;
-      machine::PcConfig config;
-      config.rom_area = std::move(loaded.rom);
-      machine::EmulatedPc pc(std::move(config), front);
-      machine::install(&pc);
-      shell::reset_program_state();
-      report::Request request;
-      request.best = o.json;  // the table shows no best types
-      a = report::analyse(request).analysis;
-      machine::install(nullptr);
-      if (!a.probe.dated) reason = "no BIOS date at F000:FFF5";
-    }
-    if (!reason.empty()) {
+  // The images are read and analysed on the workers' threads; here they are printed in order.
+  ScanWorkers<Scanned> workers(candidates.size(),
+                               [&](std::size_t i) { return scan_one(candidates[i], o.json); });
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (bar) progress(i, candidates.size());
+    const Scanned s = workers.next();
+    std::fputs(s.line.c_str(), io.out);
+    if (!s.image) {
       ++skipped;
-      if (o.json) {
-        const Json line{{"schema", "geomatch-scan"},
-                        {"version", report::kJsonVersion},
-                        {"kind", "skipped"},
-                        {"files", c.files},
-                        {"reason", reason}};
-        std::fprintf(io.out, "%s\n", line.dump().c_str());
-      } else {
-        std::fprintf(io.out, "%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
-                     reason.c_str());
-      }
       continue;
     }
     ++images;
-    pairs += c.files.size() == 2;
-    const bool table = !a.table.null();
-    with_table += table;
-    with_user += a.custom.has_value();
-    ++by_class[class_of(a)];
-    if (o.json) {
-      report::Source source;
-      source.machine = files_text(c.files);
-      const std::string head = Json{
-          {"schema", "geomatch-scan"},
-          {"version", report::kJsonVersion},
-          {"kind", "image"},
-          {"files", c.files}}.dump();
-      std::fprintf(io.out, "%s,\"report\":%s}\n", head.substr(0, head.size() - 1).c_str(),
-                   report::json(a, report::Request{}, source).c_str());
-    } else {
-      const std::string user = !a.at_class ? "-" : a.custom ? where(a.custom->where) : "none";
-      std::fprintf(io.out, "%-16s %-8s %-9s %5d %-9s %s\n", class_of(a).c_str(), a.probe.date,
-                   table ? where(a.table).c_str() : (a.at_class ? "none" : "-"), a.num_types,
-                   user.c_str(), files_text(c.files).c_str());
-    }
+    pairs += candidates[i].files.size() == 2;
+    with_table += s.table;
+    with_user += s.user_type;
+    ++by_class[s.machine_class];
   }
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
