@@ -1,16 +1,24 @@
 // geomatch scan: the report of every BIOS image under the given files and folders, in one
 // process: a table (or one JSON object a line), the files that are no BIOS image with the
 // reason, and a summary.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/commands.h"
@@ -59,46 +67,108 @@ struct Skip {
   std::string reason;
 };
 
+// A file to scan: its path, and the folder and name it has there.
+struct ScanFile {
+  std::string path, folder, name;
+};
+
+// Paths in the order of their parts: a folder's name before any longer name that starts
+// with it ("a/b" before "a-b").
+bool part_wise_less(const ScanFile& a, const ScanFile& b) {
+  auto key = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
+  return std::lexicographical_compare(a.path.begin(), a.path.end(), b.path.begin(), b.path.end(),
+                                      [&](char x, char y) { return key(x) < key(y); });
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Adds the regular files of folder (given as path) and of its subfolders, by symbolic links
+// too, but not into linked folders; folders that may not be read are passed over. An error,
+// or empty.
+std::string walk(const std::string& path, std::vector<ScanFile>& found) {
+  DIR* const dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno == EACCES ? "" : std::strerror(errno);
+  const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, ::closedir);
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  std::vector<std::string> folders;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string entry = prefix;
+    entry += name;
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {  // the file system does not tell: ask for the entry itself
+      struct stat st {};
+      if (::lstat(entry.c_str(), &st) == 0)
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) {
+      folders.push_back(std::move(entry));
+    } else if (type == DT_REG || (type == DT_LNK && is_regular(entry))) {
+      found.push_back({std::move(entry), path, std::string(name)});
+    }
+    errno = 0;
+  }
+  if (errno != 0 && errno != EACCES) return std::strerror(errno);
+  for (const std::string& f : folders)
+    if (std::string e = walk(f, found); !e.empty()) return e;
+  return {};
+}
+
 // The files under one argument, sorted; folders are walked.
-std::string collect(const std::string& arg, std::vector<fs::path>& files) {
+std::string collect(const std::string& arg, std::vector<ScanFile>& files) {
   std::error_code ec;
   const fs::file_status st = fs::status(arg, ec);
   if (ec || !fs::exists(st)) return arg + ": no such file or folder";
   if (!fs::is_directory(st)) {
-    files.emplace_back(arg);
+    const fs::path p(arg);
+    files.push_back({arg, p.parent_path().string(), p.filename().string()});
     return {};
   }
-  std::vector<fs::path> found;
-  for (fs::recursive_directory_iterator it(arg, fs::directory_options::skip_permission_denied, ec),
-       end;
-       !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) found.push_back(it->path());
-  if (ec) return arg + ": " + ec.message();
-  std::sort(found.begin(), found.end());
-  files.insert(files.end(), found.begin(), found.end());
+  std::vector<ScanFile> found;
+  if (std::string e = walk(arg, found); !e.empty()) return arg + ": " + e;
+  for (ScanFile& f : found)  // the folder as a path names it: without a separator at its end
+    while (f.folder.size() > 1 && f.folder.back() == '/') f.folder.pop_back();
+  std::sort(found.begin(), found.end(), part_wise_less);
+  std::move(found.begin(), found.end(), std::back_inserter(files));
   return {};
 }
 
 // Pairs the files whose names differ only in a pair token, within one folder; the rest are
 // single images. The order is that of the files (a pair where its even file stands).
-std::vector<Candidate> pair_up(const std::vector<fs::path>& files) {
-  std::map<std::pair<std::string, std::string>, std::size_t> by_name;  // (folder, lower name)
-  for (std::size_t i = 0; i < files.size(); ++i)
-    by_name.emplace(std::pair{files[i].parent_path().string(), lower(files[i].filename().string())},
-                    i);
+std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
+  auto key = [](const std::string& folder, const std::string& lower_name) {
+    std::string k = folder;
+    k += '\0';
+    k += lower_name;
+    return k;
+  };
+  std::vector<std::string> names(files.size());
+  std::unordered_map<std::string, std::size_t> by_name;  // folder and lower name
+  by_name.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    names[i] = lower(files[i].name);
+    by_name.emplace(key(files[i].folder, names[i]), i);
+  }
   std::vector<std::optional<std::size_t>> odd_of(files.size());
   std::vector<bool> is_odd(files.size(), false);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (is_odd[i]) continue;
-    const std::string name = lower(files[i].filename().string());
-    const std::string folder = files[i].parent_path().string();
+    const std::string& name = names[i];
     for (const auto& [e, o] : kPairTokens) {
       for (std::size_t at = name.find(e); !odd_of[i] && at != std::string::npos;
            at = name.find(e, at + 1)) {
         if (!word_at(name, at, e.size())) continue;
         std::string other = name;
         other.replace(at, e.size(), o);
-        const auto hit = by_name.find({folder, other});
+        const auto hit = by_name.find(key(files[i].folder, other));
         if (hit != by_name.end() && hit->second != i && !is_odd[hit->second] &&
             !odd_of[hit->second]) {
           odd_of[i] = hit->second;
@@ -112,9 +182,9 @@ std::vector<Candidate> pair_up(const std::vector<fs::path>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (is_odd[i]) continue;
     if (odd_of[i]) {
-      out.push_back({{files[i].string(), files[*odd_of[i]].string()}});
+      out.push_back({{files[i].path, files[*odd_of[i]].path}});
     } else {
-      out.push_back({{files[i].string()}});
+      out.push_back({{files[i].path}});
     }
   }
   return out;
@@ -259,7 +329,10 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const Options& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
-  std::vector<fs::path> files;
+  // The workers start while the files are found, unless there is one image only.
+  std::error_code ec;
+  ScanWorkers<Scanned> workers(o.operands.size() > 1 || fs::is_directory(o.operands[0], ec));
+  std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)
     if (std::string e = collect(arg, files); !e.empty()) return fail(e);
   const std::vector<Candidate> candidates = pair_up(files);
@@ -271,8 +344,7 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "IMAGE");
   // The images are read and analysed on the workers' threads; here they are printed in order.
-  ScanWorkers<Scanned> workers(candidates.size(),
-                               [&](std::size_t i) { return scan_one(candidates[i], o.json); });
+  workers.start(candidates.size(), [&](std::size_t i) { return scan_one(candidates[i], o.json); });
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (bar) progress(i, candidates.size());
     const Scanned s = workers.next();

@@ -24,26 +24,38 @@ class ScanWorkers {
  public:
   using Work = std::function<Result(std::size_t)>;
 
-  // Works out the results 0 to count - 1 with work, which must be safe to call from several
-  // threads at once; at most kAhead results wait to be taken at any time. A single image is
-  // worked on when it is asked for: there is nothing to go on with meanwhile.
-  ScanWorkers(std::size_t count, Work work)
-      : count_(count),
-        work_(std::move(work)),
-        slots_(count),
-        ready_(std::make_unique<std::atomic<bool>[]>(count)) {
-    if (count_ < 2) return;
-    const std::size_t threads = std::min<std::size_t>(
-        {kThreads, count_, std::max(1u, std::thread::hardware_concurrency())});
+  // Starts the threads when there are likely to be several images (many), and they wait for
+  // start(): a thread takes long to start on some machines, and so they start while the caller
+  // finds the images.
+  explicit ScanWorkers(bool many) {
+    const std::size_t threads =
+        many ? std::min<std::size_t>(kThreads, std::max(1u, std::thread::hardware_concurrency()))
+             : 0;
     for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
+  }
+
+  // Works out the results 0 to count - 1 with work, which must be safe to call from several
+  // threads at once; at most kAhead results wait to be taken at any time. A single result is
+  // worked out when it is asked for: there is nothing to go on with meanwhile.
+  void start(std::size_t count, Work work) {
+    {
+      const std::lock_guard lock(mutex_);
+      count_ = count;
+      work_ = std::move(work);
+      slots_.resize(count);
+      ready_ = std::make_unique<std::atomic<bool>[]>(count);
+      on_own_ = count < 2 || threads_.empty();
+      started_ = true;
+    }
+    room_.notify_all();
   }
 
   ~ScanWorkers() {
     {
       const std::lock_guard lock(mutex_);
-      stopping_ = true;
+      stopping_.store(true);
     }
-    taken_.notify_all();
+    room_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -52,34 +64,36 @@ class ScanWorkers {
 
   // The next result in order, once it is worked out; what work threw for it is thrown here.
   Result next() {
-    const std::size_t i = next_;  // only the caller's thread moves next_ on
-    if (threads_.empty()) {
-      ++next_;
+    const std::size_t i = next_.load(std::memory_order_relaxed);  // only this thread moves it
+    if (on_own_) {
+      next_.store(i + 1, std::memory_order_relaxed);
       return work_(i);
     }
     // A result is usually a few microseconds away: waiting for it awake costs less than going
     // to sleep and being woken, which on a virtual machine can take longer than the image.
     for (int spin = 0; spin < kSpins && !ready_[i].load(std::memory_order_acquire); ++spin) relax();
-    std::unique_lock lock(mutex_);
-    if (!slots_[i]) {
-      waiting_ = true;
-      done_.wait(lock, [&] { return slots_[i].has_value(); });
-      waiting_ = false;
+    if (!ready_[i].load(std::memory_order_acquire)) {
+      std::unique_lock lock(mutex_);
+      waiting_.store(true);
+      done_.wait(lock, [&] { return ready_[i].load(); });
+      waiting_.store(false);
     }
     Slot slot = std::move(*slots_[i]);
     slots_[i].reset();
-    ++next_;
-    const bool wake = sleeping_ > 0 && claimed_ + kAhead / 2 <= next_ + kAhead;
-    lock.unlock();
-    if (wake) taken_.notify_all();
+    next_.store(i + 1);
+    // Workers waiting for room are woken once for every half window taken, not for each.
+    if ((i + 1) % (kAhead / 2) == 0 && sleeping_.load() > 0) {
+      const std::lock_guard lock(mutex_);
+      room_.notify_all();
+    }
     if (slot.failure) std::rethrow_exception(slot.failure);
     return std::move(*slot.result);
   }
 
  private:
   static constexpr std::size_t kThreads = 8;
-  static constexpr std::size_t kAhead = 64;
-  static constexpr int kSpins = 4096;
+  static constexpr std::size_t kAhead = 256;
+  static constexpr int kSpins = 16384;
 
   struct Slot {
     std::optional<Result> result;
@@ -93,42 +107,50 @@ class ScanWorkers {
 #endif
   }
 
+  // Results are claimed one at a time and without a lock; the lock and the condition variables
+  // are for sleeping only: at the start, for room in the window, and in next().
   void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      // A full window is waited out until half of it has been taken, so that threads are woken
-      // once for many results rather than once for each.
-      if (!stopping_ && claimed_ < count_ && claimed_ >= next_ + kAhead) {
-        ++sleeping_;
-        taken_.wait(lock, [&] { return stopping_ || claimed_ + kAhead / 2 <= next_ + kAhead; });
-        --sleeping_;
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [&] { return started_ || stopping_; });
+      if (on_own_ || stopping_) return;
+    }
+    while (!stopping_.load()) {
+      const std::size_t i = claimed_.fetch_add(1);
+      if (i >= count_) return;
+      if (i >= next_.load() + kAhead) {
+        std::unique_lock lock(mutex_);
+        sleeping_.fetch_add(1);
+        room_.wait(lock, [&] { return stopping_ || i < next_.load() + kAhead; });
+        sleeping_.fetch_sub(1);
+        if (stopping_) return;
       }
-      if (stopping_ || claimed_ >= count_) return;
-      const std::size_t i = claimed_++;
-      lock.unlock();
       Slot slot;
       try {
         slot.result.emplace(work_(i));
       } catch (...) {
         slot.failure = std::current_exception();
       }
-      lock.lock();
       slots_[i] = std::move(slot);
-      ready_[i].store(true, std::memory_order_release);
-      if (i == next_ && waiting_) done_.notify_one();
+      ready_[i].store(true);
+      if (waiting_.load() && next_.load() == i) {
+        const std::lock_guard lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
-  const std::size_t count_;
-  const Work work_;
   std::mutex mutex_;
-  std::condition_variable done_, taken_;
+  std::condition_variable done_, room_;
+  std::size_t count_ = 0;  // these four are set by start() and then only read
+  Work work_;
   std::vector<std::optional<Slot>> slots_;
-  std::unique_ptr<std::atomic<bool>[]> ready_;  // slots_[i] is filled
-  std::size_t claimed_ = 0, next_ = 0;          // the next result to work out, and to take
-  std::size_t sleeping_ = 0;                    // workers waiting for room
-  bool waiting_ = false;                        // next() waiting for its result
-  bool stopping_ = false;
+  std::unique_ptr<std::atomic<bool>[]> ready_;     // slots_[i] is filled
+  std::atomic<std::size_t> claimed_{0}, next_{0};  // the next result to work out, and to take
+  std::atomic<std::size_t> sleeping_{0};           // workers waiting for room
+  std::atomic<bool> waiting_{false};               // next() asleep for its result
+  bool started_ = false, on_own_ = false;          // start() was called; next() does the work
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
 };
 

@@ -20,20 +20,24 @@ std::string numbered(std::size_t i) {
 }
 
 TEST(ScanWorkers, GiveEveryResultOnceAndInOrder) {
-  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{300}}) {
-    SCOPED_TRACE(count);
-    std::atomic<std::size_t> done{0};
-    ScanWorkers<std::string> workers(count, [&](std::size_t i) {
-      ++done;
-      return numbered(i);
-    });
-    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
-    EXPECT_EQ(done.load(), count);
-  }
+  for (const bool many : {true, false})
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{300}}) {
+      SCOPED_TRACE(testing::Message() << (many ? "threads, " : "no threads, ") << count);
+      std::atomic<std::size_t> done{0};
+      ScanWorkers<std::string> workers(many);
+      workers.start(count, [&](std::size_t i) {
+        ++done;
+        return numbered(i);
+      });
+      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
+      EXPECT_EQ(done.load(), count);
+    }
 }
 
 TEST(ScanWorkers, WhatTheWorkThrewIsThrownForItsResultOnly) {
-  ScanWorkers<std::string> workers(3, [](std::size_t i) {
+  ScanWorkers<std::string> workers(true);
+  workers.start(3, [](std::size_t i) {
     if (i == 1) throw std::runtime_error("out of memory");
     return numbered(i);
   });
@@ -54,15 +58,20 @@ TEST(ScanWorkers, WhatTheWorkThrewIsThrownForItsResultOnly) {
 TEST(ScanWorkers, WorkOnlySoFarAheadAndStopWhenLeftEarly) {
   std::atomic<std::size_t> done{0};
   {
-    ScanWorkers<std::string> workers(1000, [&](std::size_t i) {
+    ScanWorkers<std::string> workers(true);
+    workers.start(1000, [&](std::size_t i) {
       ++done;
       return numbered(i);
     });
     EXPECT_EQ(workers.next(), "0");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(done.load(), 1 + 64u);  // the one taken and a window of results ahead
-  }                                   // the workers go with their threads, the rest undone
+    EXPECT_LE(done.load(), 1 + 256u);  // the one taken and a window of results ahead
+  }                                    // the workers go with their threads, the rest undone
   EXPECT_LT(done.load(), 1000u);
+}
+
+TEST(ScanWorkers, LeftBeforeTheyStartTheyStop) {
+  ScanWorkers<std::string> workers(true);  // a scan whose files could not be found
 }
 
 }  // namespace
