@@ -38,7 +38,7 @@ GM_SCREEN_STATE(window_rec*) mono_params = &mono_params_structure;
 GM_SCREEN_STATE(window_rec*) models = &models_mnuwnd;
 GM_SCREEN_STATE(window_rec*) mono_models = &mono_models_mnuwnd;
 
-GM_SCREEN_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
+GM_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
 
 namespace {
 

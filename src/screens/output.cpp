@@ -13,15 +13,15 @@ namespace gm::screens {
 
 using machine::pc;
 
-GM_SCREEN_STATE(uint8_t) printer = 0;
-GM_SCREEN_STATE(int16_t) file = 0;
-GM_SCREEN_STATE(int) out = -1;
+GM_STATE(uint8_t) printer = 0;
+GM_STATE(int16_t) file = 0;
+GM_STATE(int) out = -1;
 GM_SCREEN_STATE(char) fname[22] = {};
 
 namespace {
-GM_SCREEN_STATE(bool) prn_bad = false;   // a printer write failed since out_clear
-GM_SCREEN_STATE(bool) file_bad = false;  // a file write or close failed since out_clear
-GM_SCREEN_STATE(char) trimmed[sizeof fname] = {};
+GM_STATE(bool) prn_bad = false;   // a printer write failed since out_clear
+GM_STATE(bool) file_bad = false;  // a file write or close failed since out_clear
+GM_STATE(char) trimmed[sizeof fname] = {};
 }  // namespace
 
 void prn_print(const char* text) {

@@ -13,7 +13,7 @@ void showmenu();
 int browse_models(int index);
 
 // Model browser.
-GM_SCREEN_STATE_EXTERN int16_t model_start, model_y, dtptroffset;
+GM_STATE_EXTERN int16_t model_start, model_y, dtptroffset;
 void getmodel();
 void show_models();
 int scrollem(int key_code);
@@ -25,9 +25,9 @@ void printtypes();
 void showtypeheading();
 
 // Output destinations.
-GM_SCREEN_STATE_EXTERN uint8_t printer;
-GM_SCREEN_STATE_EXTERN int16_t file;
-GM_SCREEN_STATE_EXTERN int out;  // handle of the listing file, -1 when closed
+GM_STATE_EXTERN uint8_t printer;
+GM_STATE_EXTERN int16_t file;
+GM_STATE_EXTERN int out;  // handle of the listing file, -1 when closed
 GM_SCREEN_STATE_EXTERN char fname[22];
 int output_types(int index);
 int output_drives(int index);

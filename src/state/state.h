@@ -1,12 +1,12 @@
 // Program state declared once. Every global of the program folders is defined with GM_STATE
-// (or, in the screens, GM_SCREEN_STATE) and its load value, which places it in one of the two
-// sections of the executable that hold program state; restore() puts them back as they were at
-// load.
+// (or GM_SCREEN_STATE) and its load value, which places it in one of the two sections of the
+// executable that hold program state; restore() puts them back as they were at load.
 //
 // Each thread has a copy of the GM_STATE section of its own, as at load when the thread starts,
 // so that threads can run the program's rules on machines of their own side by side (a scan
-// does). The screens' windows and menus point at one another, so they are one set for the
-// program, in the GM_SCREEN_STATE section: the screens are shown on one thread.
+// does). The screens' windows and menus, and the names the screens point at, are loaded
+// pointing at one another, which a copy per thread cannot be: they are one set for the
+// program, in the GM_SCREEN_STATE section, and the screens are shown on one thread only.
 #pragma once
 
 #include <cstddef>

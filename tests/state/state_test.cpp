@@ -110,16 +110,16 @@ std::vector<std::string> changed_globals() {
   std::vector<std::string> names = changed_in(symbols, "gm_state", bytes(), load_image(),
                                               "gm::system::must_boot", &system::must_boot);
   for (std::string& n : changed_in(symbols, "gm_screen_state", screen_bytes(), screen_load_image(),
-                                   "gm::screens::model_y", &screens::model_y))
+                                   "gm::screens::fname", &screens::fname))
     names.push_back(std::move(n));
   return names;
 }
 
 TEST(ProgramState, AChangedGlobalIsFoundInEitherSection) {
   system::must_boot = 1;
-  screens::model_y = 3;
+  screens::fname[0] = 'X';
   EXPECT_EQ(changed_globals(),
-            (std::vector<std::string>{"gm::system::must_boot", "gm::screens::model_y"}));
+            (std::vector<std::string>{"gm::system::must_boot", "gm::screens::fname"}));
   restore();
   EXPECT_EQ(changed_globals(), std::vector<std::string>{});
 }
@@ -128,20 +128,21 @@ TEST(ProgramState, AChangedGlobalIsFoundInEitherSection) {
 // state is one for all.
 TEST(ProgramState, EachThreadHasProgramStateOfItsOwn) {
   biostable::num_types = 7;
-  screens::model_y = 5;
-  int16_t seen_types = -1, seen_y = -1, put_back = -1;
+  screens::fname[0] = 'X';
+  int16_t seen_types = -1, put_back = -1;
+  char seen_name = '?';
   std::thread([&] {
     seen_types = biostable::num_types;
-    seen_y = screens::model_y;
+    seen_name = screens::fname[0];
     biostable::num_types = 9;
     restore();
     put_back = biostable::num_types;
   }).join();
   EXPECT_EQ(seen_types, 0);
-  EXPECT_EQ(seen_y, 5);
+  EXPECT_EQ(seen_name, 'X');
   EXPECT_EQ(put_back, 0);
   EXPECT_EQ(biostable::num_types, 7) << "another thread's restore reached this thread's state";
-  EXPECT_EQ(screens::model_y, 0) << "the screens' state was not put back";
+  EXPECT_EQ(screens::fname[0], '\0') << "the screens' state was not put back";
   restore();
 }
 
