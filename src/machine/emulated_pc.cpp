@@ -7,6 +7,7 @@
 
 #include "machine/pc_state.h"
 #include "machine/run_end.h"
+#include "machine/spare_pool.h"
 
 namespace gm::machine {
 namespace {
@@ -24,12 +25,12 @@ void blank_page(Memory& mem, uint32_t base) {
 struct FreeBuffer {
   void operator()(uint8_t* p) const { std::free(p); }
 };
-// The buffer the last machine of this thread gave back, zeroed.
-thread_local std::unique_ptr<uint8_t, FreeBuffer> spare_memory;
+// The memory of machines that have gone, zeroed.
+using SpareMemory = SparePool<std::unique_ptr<uint8_t, FreeBuffer>, 16>;
 
 }  // namespace
 
-Memory::Memory() : bytes_(spare_memory.release()) {
+Memory::Memory() : bytes_(SpareMemory::take().release()) {
   if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(kRomAreaStart, 1));
   if (!bytes_) throw std::bad_alloc();
 }
@@ -38,10 +39,7 @@ Memory::~Memory() {
   constexpr uint32_t page = 1u << kPageBits;
   for (std::size_t i = 0; i < written_.size(); ++i)
     if (written_[i]) std::memset(bytes_ + i * page, 0, page);
-  if (!spare_memory)
-    spare_memory.reset(bytes_);
-  else
-    std::free(bytes_);
+  SpareMemory::give(std::unique_ptr<uint8_t, FreeBuffer>(bytes_));
 }
 
 EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)

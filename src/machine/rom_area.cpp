@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <utility>
 
 #include "machine/rom.h"
+#include "machine/spare_pool.h"
 
 namespace gm::machine {
 
@@ -25,19 +25,7 @@ const std::array<uint8_t, kBlock>& empty_rom() {
   return ff;
 }
 
-// The buffers of areas that have gone, for the next images: a scan takes and drops one an
-// image, often on different threads, and a new buffer each time would be taken from the system
-// and given back each time, at the cost of page faults and of flushing every processor's
-// address cache. The pool lives as long as the program, for areas that go at its end too.
-struct Pool {
-  std::mutex mutex;
-  std::vector<std::vector<uint8_t>> buffers;
-};
-Pool& pool() {
-  static Pool* const p = new Pool;
-  return *p;
-}
-constexpr std::size_t kPoolMax = 64;
+using Spares = SparePool<std::vector<uint8_t>, 64>;
 
 }  // namespace
 
@@ -79,20 +67,9 @@ void RomArea::assemble(std::span<const uint8_t> rom, const std::vector<OptionRom
   }
 }
 
-RomArea::~RomArea() {
-  Pool& p = pool();
-  const std::lock_guard lock(p.mutex);
-  if (p.buffers.size() < kPoolMax) p.buffers.push_back(std::move(bytes_));
-}
+RomArea::~RomArea() { Spares::give(std::move(bytes_)); }
 
-std::vector<uint8_t> RomArea::spare_buffer() {
-  Pool& p = pool();
-  const std::lock_guard lock(p.mutex);
-  if (p.buffers.empty()) return {};
-  std::vector<uint8_t> b = std::move(p.buffers.back());
-  p.buffers.pop_back();
-  return b;
-}
+std::vector<uint8_t> RomArea::spare_buffer() { return Spares::take(); }
 
 std::span<const uint8_t> RomArea::view(uint32_t a, std::size_t len) const {
   if (a >= held_from_) return {bytes_.data() + (a - held_from_), len};
