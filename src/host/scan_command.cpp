@@ -67,17 +67,23 @@ struct Skip {
   std::string reason;
 };
 
-// A file to scan: its path, and the folder and name it has there.
+// A file to scan: its path, the folder it is in (the start of the path) and its name there
+// (the end of it).
 struct ScanFile {
-  std::string path, folder, name;
+  std::string path;
+  std::size_t folder_len = 0, name_at = 0;
+  [[nodiscard]] std::string_view folder() const { return {path.data(), folder_len}; }
+  [[nodiscard]] std::string_view name() const { return std::string_view(path).substr(name_at); }
 };
 
 // Paths in the order of their parts: a folder's name before any longer name that starts
 // with it ("a/b" before "a-b").
 bool part_wise_less(const ScanFile& a, const ScanFile& b) {
+  const auto [x, y] = std::mismatch(a.path.begin(), a.path.end(), b.path.begin(), b.path.end());
+  if (y == b.path.end()) return false;
+  if (x == a.path.end()) return true;
   auto key = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
-  return std::lexicographical_compare(a.path.begin(), a.path.end(), b.path.begin(), b.path.end(),
-                                      [&](char x, char y) { return key(x) < key(y); });
+  return key(*x) < key(*y);
 }
 
 bool is_regular(const std::string& path) {
@@ -93,6 +99,9 @@ std::string walk(const std::string& path, std::vector<ScanFile>& found) {
   if (dir == nullptr) return errno == EACCES ? "" : std::strerror(errno);
   const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, ::closedir);
   const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  // The folder as a path names it: without separators at its end.
+  std::size_t folder_len = path.size();
+  while (folder_len > 1 && path[folder_len - 1] == '/') --folder_len;
   std::vector<std::string> folders;
   errno = 0;
   while (const dirent* e = ::readdir(dir)) {
@@ -112,7 +121,7 @@ std::string walk(const std::string& path, std::vector<ScanFile>& found) {
     if (type == DT_DIR) {
       folders.push_back(std::move(entry));
     } else if (type == DT_REG || (type == DT_LNK && is_regular(entry))) {
-      found.push_back({std::move(entry), path, std::string(name)});
+      found.push_back({std::move(entry), folder_len, prefix.size()});
     }
     errno = 0;
   }
@@ -129,13 +138,12 @@ std::string collect(const std::string& arg, std::vector<ScanFile>& files) {
   if (ec || !fs::exists(st)) return arg + ": no such file or folder";
   if (!fs::is_directory(st)) {
     const fs::path p(arg);
-    files.push_back({arg, p.parent_path().string(), p.filename().string()});
+    files.push_back(
+        {arg, p.parent_path().native().size(), arg.size() - p.filename().native().size()});
     return {};
   }
   std::vector<ScanFile> found;
   if (std::string e = walk(arg, found); !e.empty()) return arg + ": " + e;
-  for (ScanFile& f : found)  // the folder as a path names it: without a separator at its end
-    while (f.folder.size() > 1 && f.folder.back() == '/') f.folder.pop_back();
   std::sort(found.begin(), found.end(), part_wise_less);
   std::move(found.begin(), found.end(), std::back_inserter(files));
   return {};
@@ -144,8 +152,8 @@ std::string collect(const std::string& arg, std::vector<ScanFile>& files) {
 // Pairs the files whose names differ only in a pair token, within one folder; the rest are
 // single images. The order is that of the files (a pair where its even file stands).
 std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
-  auto key = [](const std::string& folder, const std::string& lower_name) {
-    std::string k = folder;
+  auto key = [](std::string_view folder, const std::string& lower_name) {
+    std::string k(folder);
     k += '\0';
     k += lower_name;
     return k;
@@ -154,8 +162,8 @@ std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
   std::unordered_map<std::string, std::size_t> by_name;  // folder and lower name
   by_name.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    names[i] = lower(files[i].name);
-    by_name.emplace(key(files[i].folder, names[i]), i);
+    names[i] = lower(std::string(files[i].name()));
+    by_name.emplace(key(files[i].folder(), names[i]), i);
   }
   std::vector<std::optional<std::size_t>> odd_of(files.size());
   std::vector<bool> is_odd(files.size(), false);
@@ -168,7 +176,7 @@ std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
         if (!word_at(name, at, e.size())) continue;
         std::string other = name;
         other.replace(at, e.size(), o);
-        const auto hit = by_name.find(key(files[i].folder, other));
+        const auto hit = by_name.find(key(files[i].folder(), other));
         if (hit != by_name.end() && hit->second != i && !is_odd[hit->second] &&
             !odd_of[hit->second]) {
           odd_of[i] = hit->second;

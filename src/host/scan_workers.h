@@ -1,7 +1,7 @@
-// The images of a scan, each read and analysed on one of a few worker threads, and taken in
-// order: reading a file and analysing it take about as long as each other, and the workers go
-// on with later images while the caller prints the earlier ones. Each thread runs the program
-// on a machine of its own, with program state of its own.
+// The images of a scan, each read and analysed on one of the program's worker threads, and
+// taken in order: reading a file and analysing it take about as long as each other, and the workers
+// go on with later images while the caller prints the earlier ones. Each thread runs the program on
+// a machine of its own, with program state of its own.
 #pragma once
 
 #include <algorithm>
@@ -13,9 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "host/worker_threads.h"
 
 namespace gm::host {
 
@@ -24,14 +25,12 @@ class ScanWorkers {
  public:
   using Work = std::function<Result(std::size_t)>;
 
-  // Starts the threads when there are likely to be several images (many), and they wait for
-  // start(): a thread takes long to start on some machines, and so they start while the caller
-  // finds the images.
-  explicit ScanWorkers(bool many) {
-    const std::size_t threads =
-        many ? std::min<std::size_t>(kThreads, std::max(1u, std::thread::hardware_concurrency()))
-             : 0;
-    for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
+  // Sets the program's worker threads to wait for start() when there are likely to be several
+  // images (many): a thread takes long to start on some machines, and so they start while the
+  // caller finds the images.
+  explicit ScanWorkers(bool many)
+      : threads_(many ? WorkerThreads::count() : 0), running_(threads_) {
+    if (threads_ > 0) WorkerThreads::run(threads_, [this] { job(); });
   }
 
   // Works out the results 0 to count - 1 with work, which must be safe to call from several
@@ -44,19 +43,21 @@ class ScanWorkers {
       work_ = std::move(work);
       slots_.resize(count);
       ready_ = std::make_unique<std::atomic<bool>[]>(count);
-      on_own_ = count < 2 || threads_.empty();
+      on_own_ = count < 2 || threads_ == 0;
       started_ = true;
     }
     room_.notify_all();
   }
 
+  // Waits until no worker thread works for this any more.
   ~ScanWorkers() {
     {
       const std::lock_guard lock(mutex_);
       stopping_.store(true);
     }
     room_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    std::unique_lock lock(mutex_);
+    gone_.wait(lock, [&] { return running_ == 0; });
   }
 
   ScanWorkers(const ScanWorkers&) = delete;
@@ -68,6 +69,12 @@ class ScanWorkers {
     if (on_own_) {
       next_.store(i + 1, std::memory_order_relaxed);
       return work_(i);
+    }
+    // While its result is not there, the caller works on the next one that nobody has taken: on
+    // some machines a worker thread takes long to start, or to be woken.
+    for (std::size_t j = claimed_.load(); !ready_[i].load(std::memory_order_acquire);) {
+      if (j >= count_ || j >= i + kAhead) break;
+      if (claimed_.compare_exchange_weak(j, j + 1)) work_on(j);
     }
     // A result is usually a few microseconds away: waiting for it awake costs less than going
     // to sleep and being woken, which on a virtual machine can take longer than the image.
@@ -91,7 +98,6 @@ class ScanWorkers {
   }
 
  private:
-  static constexpr std::size_t kThreads = 8;
   static constexpr std::size_t kAhead = 256;
   static constexpr int kSpins = 16384;
 
@@ -105,6 +111,14 @@ class ScanWorkers {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+  }
+
+  // One worker thread's part; the last thing it does here is to say that it is done.
+  void job() {
+    run();
+    const std::lock_guard lock(mutex_);
+    --running_;
+    gone_.notify_all();
   }
 
   // Results are claimed one at a time and without a lock; the lock and the condition variables
@@ -125,24 +139,31 @@ class ScanWorkers {
         sleeping_.fetch_sub(1);
         if (stopping_) return;
       }
-      Slot slot;
-      try {
-        slot.result.emplace(work_(i));
-      } catch (...) {
-        slot.failure = std::current_exception();
-      }
-      slots_[i] = std::move(slot);
-      ready_[i].store(true);
-      if (waiting_.load() && next_.load() == i) {
-        const std::lock_guard lock(mutex_);
-        done_.notify_one();
-      }
+      work_on(i);
+    }
+  }
+
+  // Works out result i and says that it is there.
+  void work_on(std::size_t i) {
+    Slot slot;
+    try {
+      slot.result.emplace(work_(i));
+    } catch (...) {
+      slot.failure = std::current_exception();
+    }
+    slots_[i] = std::move(slot);
+    ready_[i].store(true);
+    if (waiting_.load() && next_.load() == i) {
+      const std::lock_guard lock(mutex_);
+      done_.notify_one();
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable done_, room_;
-  std::size_t count_ = 0;  // these four are set by start() and then only read
+  std::condition_variable done_, room_, gone_;
+  const std::size_t threads_;  // worker threads that work for this
+  std::size_t running_;        // of them, those that have not yet ended their part
+  std::size_t count_ = 0;      // these four are set by start() and then only read
   Work work_;
   std::vector<std::optional<Slot>> slots_;
   std::unique_ptr<std::atomic<bool>[]> ready_;     // slots_[i] is filled
@@ -151,7 +172,6 @@ class ScanWorkers {
   std::atomic<bool> waiting_{false};               // next() asleep for its result
   bool started_ = false, on_own_ = false;          // start() was called; next() does the work
   std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace gm::host
