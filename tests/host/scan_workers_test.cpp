@@ -1,5 +1,5 @@
 // The scan's images worked on by threads: taken in order, every one once, what the work threw
-// thrown where its result is taken, and a scan left early stops its threads.
+// thrown where its result is taken, and a scan left early stops its work.
 #include "host/scan_workers.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(ScanWorkers, WorkOnlySoFarAheadAndStopWhenLeftEarly) {
     EXPECT_EQ(workers.next(), "0");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(done.load(), 1 + 256u);  // the one taken and a window of results ahead
-  }                                    // the workers go with their threads, the rest undone
+  }                                    // the workers stop, the rest undone
   EXPECT_LT(done.load(), 1000u);
 }
 
