@@ -131,8 +131,8 @@ std::span<const std::byte> screen_load_image() { return screens_at_load; }
 
 void restore() {
   const std::span<std::byte> now = bytes();
-  const std::span<const std::byte> at_load = load_values();
-  copy_bytes(now.data(), at_load.data(), std::min(now.size(), at_load.size()));
+  const std::span<const std::byte> loaded = load_values();
+  copy_bytes(now.data(), loaded.data(), std::min(now.size(), loaded.size()));
   const std::span<std::byte> screens = screen_bytes();
   const std::size_t n = std::min(screens.size(), screens_at_load.size());
   if (!same_bytes(screens.data(), screens_at_load.data(), n))
