@@ -40,11 +40,13 @@ void restore();
 
 }  // namespace gm::state
 
-// The web page runs the program on one thread only.
+// The web page runs the program on one thread only. Elsewhere the program's code is always
+// part of the executable (never of a shared library), which reaches its thread-local data as
+// directly as other data.
 #if defined(__EMSCRIPTEN__)
 #define GM_STATE_THREAD
 #else
-#define GM_STATE_THREAD thread_local
+#define GM_STATE_THREAD __attribute__((tls_model("local-exec"))) thread_local
 #endif
 
 // Defines program state: GM_STATE(int16_t) model_y = 0; constinit makes the load value a
