@@ -339,11 +339,12 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
   // The workers start while the files are found, unless there is one image only.
   std::error_code ec;
+  std::vector<Candidate> candidates;  // before the workers: a late one may still read it as they go
   ScanWorkers<Scanned> workers(o.operands.size() > 1 || fs::is_directory(o.operands[0], ec));
   std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)
     if (std::string e = collect(arg, files); !e.empty()) return fail(e);
-  const std::vector<Candidate> candidates = pair_up(files);
+  candidates = pair_up(files);
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;

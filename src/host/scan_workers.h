@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -34,8 +35,10 @@ class ScanWorkers {
   }
 
   // Works out the results 0 to count - 1 with work, which must be safe to call from several
-  // threads at once; at most kAhead results wait to be taken at any time. A single result is
-  // worked out when it is asked for: there is nothing to go on with meanwhile.
+  // threads at once, and to call a second time for a result whose first call is held up (see
+  // next()); a held-up call may go on after the last result is taken, until this is gone, so
+  // what work uses must outlive this. At most kAhead results wait to be taken at any time. A single
+  // result is worked out when it is asked for: there is nothing to go on with meanwhile.
   void start(std::size_t count, Work work) {
     {
       const std::lock_guard lock(mutex_);
@@ -78,15 +81,25 @@ class ScanWorkers {
     }
     // A result is usually a few microseconds away: waiting for it awake costs less than going
     // to sleep and being woken, which on a virtual machine can take longer than the image.
+    const Clock::time_point since = Clock::now();
     for (int spin = 0; spin < kSpins && !ready_[i].load(std::memory_order_acquire); ++spin) relax();
+    std::optional<Slot> own;
     if (!ready_[i].load(std::memory_order_acquire)) {
+      // The worker can be held up (on a virtual machine its processor can stop for a few
+      // milliseconds): once it has taken four times as long as a result usually takes, the
+      // caller works the result out itself, and takes its own.
+      const Clock::duration usual{typical_.load(std::memory_order_relaxed)};
       std::unique_lock lock(mutex_);
       waiting_.store(true);
-      done_.wait(lock, [&] { return ready_[i].load(); });
+      const bool there =
+          done_.wait_until(lock, since + std::max<Clock::duration>(kLeastHold, 4 * usual),
+                           [&] { return ready_[i].load(); });
       waiting_.store(false);
+      lock.unlock();
+      if (!there) own = work_out(i);
     }
-    Slot slot = std::move(*slots_[i]);
-    slots_[i].reset();
+    Slot slot = own ? std::move(*own) : std::move(*slots_[i]);
+    if (!own) slots_[i].reset();  // else the worker's, when it comes, stays until the end
     next_.store(i + 1);
     // Workers waiting for room are woken once for every half window taken, not for each.
     if ((i + 1) % (kAhead / 2) == 0 && sleeping_.load() > 0) {
@@ -99,7 +112,9 @@ class ScanWorkers {
 
  private:
   static constexpr std::size_t kAhead = 256;
-  static constexpr int kSpins = 16384;
+  static constexpr int kSpins = 4096;
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds kLeastHold{200};
 
   struct Slot {
     std::optional<Result> result;
@@ -143,15 +158,24 @@ class ScanWorkers {
     }
   }
 
-  // Works out result i and says that it is there.
-  void work_on(std::size_t i) {
+  // Result i, and how long it took in the running mean of typical_.
+  Slot work_out(std::size_t i) {
+    const Clock::time_point from = Clock::now();
     Slot slot;
     try {
       slot.result.emplace(work_(i));
     } catch (...) {
       slot.failure = std::current_exception();
     }
-    slots_[i] = std::move(slot);
+    const Clock::rep took = (Clock::now() - from).count();
+    const Clock::rep mean = typical_.load(std::memory_order_relaxed);
+    typical_.store(mean == 0 ? took : mean + (took - mean) / 8, std::memory_order_relaxed);
+    return slot;
+  }
+
+  // Works out result i and says that it is there.
+  void work_on(std::size_t i) {
+    slots_[i] = work_out(i);
     ready_[i].store(true);
     if (waiting_.load() && next_.load() == i) {
       const std::lock_guard lock(mutex_);
@@ -170,6 +194,7 @@ class ScanWorkers {
   std::atomic<std::size_t> claimed_{0}, next_{0};  // the next result to work out, and to take
   std::atomic<std::size_t> sleeping_{0};           // workers waiting for room
   std::atomic<bool> waiting_{false};               // next() asleep for its result
+  std::atomic<Clock::rep> typical_{0};             // how long a result takes, a running mean
   bool started_ = false, on_own_ = false;          // start() was called; next() does the work
   std::atomic<bool> stopping_{false};
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gm::host {
 namespace {
@@ -24,15 +25,43 @@ TEST(ScanWorkers, GiveEveryResultOnceAndInOrder) {
     for (const std::size_t count :
          {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{300}}) {
       SCOPED_TRACE(testing::Message() << (many ? "threads, " : "no threads, ") << count);
-      std::atomic<std::size_t> done{0};
+      std::vector<std::atomic<int>> calls(count);
       ScanWorkers<std::string> workers(many);
       workers.start(count, [&](std::size_t i) {
-        ++done;
+        ++calls[i];
         return numbered(i);
       });
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
-      EXPECT_EQ(done.load(), count);
+      for (std::size_t i = 0; i < count; ++i) EXPECT_GE(calls[i].load(), 1) << i;
     }
+}
+
+// A worker held up on one result (its processor stopped, say) does not hold up the results:
+// the caller works that one out itself. The caller's own calls are slow here, so that the
+// workers take most results, the one held up among them.
+TEST(ScanWorkers, AResultHeldUpIsWorkedOutByTheCaller) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> calls_of_5{0};
+  std::atomic<bool> held{false}, let_go{false};
+  {
+    ScanWorkers<std::string> workers(true);
+    workers.start(10, [&](std::size_t i) {
+      if (std::this_thread::get_id() == caller) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      } else if (i == 5 && !held.exchange(true)) {
+        while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (i == 5) ++calls_of_5;
+      return numbered(i);
+    });
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
+    if (held) {
+      EXPECT_EQ(calls_of_5.load(), 1) << "the held-up call has not ended yet";
+    }
+    let_go = true;  // the held-up call ends now; its result is left
+  }
+  if (!held) GTEST_SKIP() << "the caller took result 5 itself this time";
+  EXPECT_EQ(calls_of_5.load(), 2);
 }
 
 TEST(ScanWorkers, WhatTheWorkThrewIsThrownForItsResultOnly) {
