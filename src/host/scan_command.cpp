@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,11 +59,6 @@ bool word_at(const std::string& name, std::size_t at, std::size_t len) {
 
 struct Candidate {
   std::vector<std::string> files;  // one image, or even then odd
-};
-
-struct Skip {
-  std::vector<std::string> files;
-  std::string reason;
 };
 
 // A file to scan: its path, the folder it is in (the start of the path) and its name there
@@ -240,19 +234,6 @@ std::string files_text(const std::vector<std::string>& files) {
          (even.parent_path() == odd.parent_path() ? odd.filename().string() : files[1]);
 }
 
-// A line formatted in full, however long the file names in it are.
-__attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
-  va_end(again);
-  return out;
-}
-
 // What the scan prints for one image or pair, and what its summary counts.
 struct Scanned {
   std::string line;
@@ -302,7 +283,8 @@ Scanned scan_one(const Candidate& c, bool json) {
                       {"reason", reason}};
       s.line = line.dump() + "\n";
     } else {
-      s.line = format("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(), reason.c_str());
+      s.line = report::formatted("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
+                                 reason.c_str());
     }
     return s;
   }
@@ -322,9 +304,10 @@ Scanned scan_one(const Candidate& c, bool json) {
     s.line = head + ",\"report\":" + report::json(a, report::Request{}, source) + "}\n";
   } else {
     const std::string user = !a.at_class ? "-" : a.custom ? where(a.custom->where) : "none";
-    s.line = format("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
-                    s.table ? where(a.table).c_str() : (a.at_class ? "none" : "-"), a.num_types,
-                    user.c_str(), files_text(c.files).c_str());
+    s.line =
+        report::formatted("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
+                          s.table ? where(a.table).c_str() : (a.at_class ? "none" : "-"),
+                          a.num_types, user.c_str(), files_text(c.files).c_str());
   }
   return s;
 }

@@ -89,6 +89,9 @@ std::string text(const Analysis& a, const Request& request, const Source& source
 // The report for programs: one JSON object, without a line end.
 std::string json(const Analysis& a, const Request& request, const Source& source);
 
+// Text formatted as printf does, whole however long it is (file names can be long).
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...);
+
 // Megabytes as the listings show them.
 float megabytes(const biostable::bios_type_rec& e);
 float sectors(const biostable::bios_type_rec& e);

@@ -1,4 +1,5 @@
 // The report as text: one section per answer, the types in the columns of the BIOS listing.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -10,16 +11,6 @@ namespace gm::report {
 namespace bt = biostable;
 
 namespace {
-
-// Appends one formatted piece.
-__attribute__((format(printf, 2, 3))) void add(std::string& out, const char* format, ...) {
-  char piece[256];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(piece, sizeof piece, format, args);
-  va_end(args);
-  if (n > 0) out += piece;
-}
 
 std::string far(machine::FarPtr p) {
   char s[16];
@@ -48,9 +39,9 @@ std::string custom_text(const Analysis& a) {
 }
 
 void type_columns(std::string& out, int n, const bt::bios_type_rec& e) {
-  add(out, "  %2d      %4d      %2d       %4d       %4d       %2d     %6.2f    %9.0f\n", n, e.cyls,
-      e.heads, e.wpc, e.lzone, e.spt, static_cast<double>(megabytes(e)),
-      static_cast<double>(sectors(e)));
+  out += formatted("  %2d      %4d      %2d       %4d       %4d       %2d     %6.2f    %9.0f\n", n,
+                   e.cyls, e.heads, e.wpc, e.lzone, e.spt, static_cast<double>(megabytes(e)),
+                   static_cast<double>(sectors(e)));
 }
 
 std::string best_text(const Answer& r) {
@@ -71,18 +62,30 @@ std::string best_text(const Answer& r) {
 
 }  // namespace
 
+std::string formatted(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
 std::string text(const Analysis& a, const Request& request, const Source& source) {
   std::string out;
-  add(out, "Machine              %s\n", source.machine.c_str());
-  add(out, "Computer type       %s\n", a.probe.class_text);
+  out += formatted("Machine              %s\n", source.machine.c_str());
+  out += formatted("Computer type       %s\n", a.probe.class_text);
   if (a.probe.dated) {
-    add(out, "BIOS date            %s%s\n", a.probe.date,
-        a.probe.upgrade ? "  BIOS Upgrade May be Required!" : "");
+    out += formatted("BIOS date            %s%s\n", a.probe.date,
+                     a.probe.upgrade ? "  BIOS Upgrade May be Required!" : "");
   } else {
     out += "BIOS date            none at F000:FFF5\n";
   }
-  add(out, "Drive type table     %s\n", table_text(a).c_str());
-  add(out, "User-definable type  %s\n", custom_text(a).c_str());
+  out += formatted("Drive type table     %s\n", table_text(a).c_str());
+  out += formatted("User-definable type  %s\n", custom_text(a).c_str());
 
   if (!a.types.empty()) {
     out +=
@@ -94,15 +97,15 @@ std::string text(const Analysis& a, const Request& request, const Source& source
   }
 
   if (a.cmos) {
-    add(out, "\nCMOS image           %s", source.cmos_file.c_str());
-    if (source.cmos_size) add(out, ", %zu bytes", *source.cmos_size);
+    out += formatted("\nCMOS image           %s", source.cmos_file.c_str());
+    if (source.cmos_size) out += formatted(", %zu bytes", *source.cmos_size);
     if (source.cmos_checksum_ok)
       out += *source.cmos_checksum_ok ? ", checksum valid" : ", checksum INVALID";
     out +=
         "\n   Drive                     Write      Landing                           Total\n"
         "   Type    Cyls    Heads    Precomp      Zone    Sectors     Meg         Sectors\n";
     for (int d = 0; d < 2; ++d) {
-      add(out, "Drive %d:\n", d);
+      out += formatted("Drive %d:\n", d);
       if (a.drives[d].type <= 0) {
         out += "  NOT ATTACHED!\n";
       } else {
@@ -116,9 +119,9 @@ std::string text(const Analysis& a, const Request& request, const Source& source
   out += "\n";
   out += "Quorvex   Brenmoor   Interface   Cyls Hds Spt      Meg  Type  Cyls Hds Spt      Meg\n";
   for (const Answer& r : a.answers) {
-    add(out, "%-9s %-10s %-10s %5u %3u %3u %8.2f  %s\n", r.model.c_str(), r.brenmoor.c_str(),
-        r.interface.c_str(), r.cyls, r.heads, r.spt,
-        static_cast<double>(catalogue::megabytes(r.sectors)), best_text(r).c_str());
+    out += formatted("%-9s %-10s %-10s %5u %3u %3u %8.2f  %s\n", r.model.c_str(),
+                     r.brenmoor.c_str(), r.interface.c_str(), r.cyls, r.heads, r.spt,
+                     static_cast<double>(catalogue::megabytes(r.sectors)), best_text(r).c_str());
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/e2e_support.h"
+#include "machine/rom.h"
 
 namespace gm::test {
 namespace {
@@ -34,6 +35,24 @@ TEST(ReportCommand, AnswersForAModelAGeometryAndADiskImage) {
   EXPECT_NE(disk.out.find("\"drive_from\":\"disk image d.vhd (VHD footer: 603/4/17)\""),
             std::string::npos)
       << disk.out;
+}
+
+// File names of any length stand whole on their lines, in report and in scan.
+TEST(ReportCommand, ALongFileNameStandsWholeOnItsLine) {
+  TempDir dir;
+  const std::string folder = dir.file(std::string(120, 'd')) + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(folder);
+  const std::string rom = folder + "/" + std::string(60, 'f') + ".bin";
+  write_bytes(rom, machine::builtin_rom());
+
+  const Result report = run_geomatch({"report", "--rom", rom}, dir.path());
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out.rfind("Machine              --rom " + rom + "\nComputer type", 0), 0u)
+      << report.out;
+
+  const Result scan = run_geomatch({"scan", folder}, dir.path());
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.out.find(" " + rom + "\n\n1 images"), std::string::npos) << scan.out;
 }
 
 TEST(ReportCommand, RefusesUnusableRequestsAndWritesNothing) {
