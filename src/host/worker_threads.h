@@ -20,7 +20,7 @@ class WorkerThreads {
   // How many threads there are: kMax, or as many as the machine runs at once if fewer.
   static std::size_t count();
 
-  // Runs job on copies threads, each once; the threads are started the first time.
+  // Runs job copies times, each on a thread as one is free; the threads start the first time.
   static void run(std::size_t copies, const std::function<void()>& job);
 
  private:
