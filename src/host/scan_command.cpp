@@ -320,10 +320,14 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const Options& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
-  // The workers start while the files are found, unless there is one image only.
+  // The workers start while the files are found, unless there is one image only; each first
+  // analyses the built-in machine once, so that its first image finds its memory ready.
   std::error_code ec;
   std::vector<Candidate> candidates;  // before the workers: a late one may still read it as they go
-  ScanWorkers<Scanned> workers(o.operands.size() > 1 || fs::is_directory(o.operands[0], ec));
+  ScanWorkers<Scanned> workers(o.operands.size() > 1 || fs::is_directory(o.operands[0], ec), [] {
+    report::Analysis a;
+    (void)analyse_image(machine::builtin_rom(), false, a);
+  });
   std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)
     if (std::string e = collect(arg, files); !e.empty()) return fail(e);

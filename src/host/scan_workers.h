@@ -28,9 +28,14 @@ class ScanWorkers {
 
   // Sets the program's worker threads to wait for start() when there are likely to be several
   // images (many): a thread takes long to start on some machines, and so they start while the
-  // caller finds the images.
-  explicit ScanWorkers(bool many)
-      : threads_(many ? WorkerThreads::count() : 0), running_(threads_) {
+  // caller finds the images. Each of them first runs prepare, if given: what a thread does the
+  // first time takes memory from the system, which holds up the page faults of every other
+  // thread of the program (on a virtual machine for milliseconds), and is done here while the
+  // caller is busy anyway.
+  explicit ScanWorkers(bool many, std::function<void()> prepare = {})
+      : threads_(many ? WorkerThreads::count() : 0),
+        running_(threads_),
+        prepare_(std::move(prepare)) {
     if (threads_ > 0) WorkerThreads::run(threads_, [this] { job(); });
   }
 
@@ -139,6 +144,7 @@ class ScanWorkers {
   // Results are claimed one at a time and without a lock; the lock and the condition variables
   // are for sleeping only: at the start, for room in the window, and in next().
   void run() {
+    if (prepare_) prepare_();
     {
       std::unique_lock lock(mutex_);
       room_.wait(lock, [&] { return started_ || stopping_; });
@@ -187,7 +193,8 @@ class ScanWorkers {
   std::condition_variable done_, room_, gone_;
   const std::size_t threads_;  // worker threads that work for this
   std::size_t running_;        // of them, those that have not yet ended their part
-  std::size_t count_ = 0;      // these four are set by start() and then only read
+  const std::function<void()> prepare_;
+  std::size_t count_ = 0;  // these four are set by start() and then only read
   Work work_;
   std::vector<std::optional<Slot>> slots_;
   std::unique_ptr<std::atomic<bool>[]> ready_;     // slots_[i] is filled

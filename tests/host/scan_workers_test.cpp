@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +36,33 @@ TEST(ScanWorkers, GiveEveryResultOnceAndInOrder) {
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
       for (std::size_t i = 0; i < count; ++i) EXPECT_GE(calls[i].load(), 1) << i;
     }
+}
+
+// Each worker thread prepares before it works on any result; the caller does not.
+TEST(ScanWorkers, EachWorkerPreparesBeforeItWorks) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::map<std::thread::id, int> prepared;
+  std::atomic<int> unprepared{0};
+  {
+    ScanWorkers<std::string> workers(true, [&] {
+      const std::lock_guard lock(mutex);
+      ++prepared[std::this_thread::get_id()];
+    });
+    workers.start(300, [&](std::size_t i) {
+      if (std::this_thread::get_id() != caller) {
+        const std::lock_guard lock(mutex);
+        if (prepared.count(std::this_thread::get_id()) == 0) ++unprepared;
+      }
+      return numbered(i);
+    });
+    for (std::size_t i = 0; i < 300; ++i) EXPECT_EQ(workers.next(), std::to_string(i));
+  }
+  EXPECT_EQ(unprepared.load(), 0);
+  EXPECT_EQ(prepared.count(caller), 0u);
+  int times = 0;  // once for each worker's part, all of which have ended with the workers
+  for (const auto& [id, n] : prepared) times += n;
+  EXPECT_EQ(times, static_cast<int>(WorkerThreads::count()));
 }
 
 // A worker held up on one result (its processor stopped, say) does not hold up the results:
