@@ -70,58 +70,70 @@ struct ScanFile {
   [[nodiscard]] std::string_view name() const { return std::string_view(path).substr(name_at); }
 };
 
-// Paths in the order of their parts: a folder's name before any longer name that starts
-// with it ("a/b" before "a-b").
-bool part_wise_less(const ScanFile& a, const ScanFile& b) {
-  const auto [x, y] = std::mismatch(a.path.begin(), a.path.end(), b.path.begin(), b.path.end());
-  if (y == b.path.end()) return false;
-  if (x == a.path.end()) return true;
-  auto key = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
-  return key(*x) < key(*y);
-}
-
 bool is_regular(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Adds the regular files of folder (given as path) and of its subfolders, by symbolic links
-// too, but not into linked folders; folders that may not be read are passed over. An error,
-// or empty.
-std::string walk(const std::string& path, std::vector<ScanFile>& found) {
-  DIR* const dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno == EACCES ? "" : std::strerror(errno);
-  const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, ::closedir);
-  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
-  // The folder as a path names it: without separators at its end.
-  std::size_t folder_len = path.size();
-  while (folder_len > 1 && path[folder_len - 1] == '/') --folder_len;
-  std::vector<std::string> folders;
+// An entry of a folder: its name, and whether it is a folder to walk or a file to scan.
+struct Entry {
+  std::string name;
+  bool folder = false;
+};
+
+// The entries of folder (given as path) that are folders or regular files, by symbolic links
+// too, but no linked folders; in errno the error that ended the reading, if any.
+std::vector<Entry> read_folder(DIR* dir, const std::string& prefix) {
+  std::vector<Entry> entries;
   errno = 0;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::string entry = prefix;
-    entry += name;
     unsigned char type = e->d_type;
-    if (type == DT_UNKNOWN) {  // the file system does not tell: ask for the entry itself
+    if (type == DT_UNKNOWN || type == DT_LNK) {  // the entry itself, or what a link names
+      std::string entry = prefix;
+      entry += name;
       struct stat st {};
-      if (::lstat(entry.c_str(), &st) == 0)
+      if (type == DT_UNKNOWN && ::lstat(entry.c_str(), &st) == 0)
         type = S_ISDIR(st.st_mode)   ? DT_DIR
                : S_ISLNK(st.st_mode) ? DT_LNK
                : S_ISREG(st.st_mode) ? DT_REG
                                      : DT_UNKNOWN;
+      if (type == DT_LNK) type = is_regular(entry) ? DT_REG : DT_UNKNOWN;
     }
-    if (type == DT_DIR) {
-      folders.push_back(std::move(entry));
-    } else if (type == DT_REG || (type == DT_LNK && is_regular(entry))) {
-      found.push_back({std::move(entry), folder_len, prefix.size()});
-    }
+    if (type == DT_DIR || type == DT_REG) entries.push_back({std::string(name), type == DT_DIR});
     errno = 0;
   }
-  if (errno != 0 && errno != EACCES) return std::strerror(errno);
-  for (const std::string& f : folders)
-    if (std::string e = walk(f, found); !e.empty()) return e;
+  return entries;
+}
+
+// Adds the regular files of folder (given as path) and of its subfolders, in the order of
+// their paths' parts: within a folder by the bytes of the names, a subfolder's files where its
+// name stands. Folders that may not be read are passed over. An error, or empty.
+std::string walk(const std::string& path, std::vector<ScanFile>& found) {
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  std::vector<Entry> entries;
+  {
+    DIR* const dir = ::opendir(path.c_str());
+    if (dir == nullptr) return errno == EACCES ? "" : std::strerror(errno);
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, ::closedir);
+    entries = read_folder(dir, prefix);
+    if (errno != 0 && errno != EACCES) return std::strerror(errno);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // The folder as a path names it: without separators at its end.
+  std::size_t folder_len = path.size();
+  while (folder_len > 1 && path[folder_len - 1] == '/') --folder_len;
+  for (Entry& e : entries) {
+    std::string entry = prefix;
+    entry += e.name;
+    if (!e.folder) {
+      found.push_back({std::move(entry), folder_len, prefix.size()});
+    } else if (std::string error = walk(entry, found); !error.empty()) {
+      return error;
+    }
+  }
   return {};
 }
 
@@ -136,28 +148,30 @@ std::string collect(const std::string& arg, std::vector<ScanFile>& files) {
         {arg, p.parent_path().native().size(), arg.size() - p.filename().native().size()});
     return {};
   }
-  std::vector<ScanFile> found;
-  if (std::string e = walk(arg, found); !e.empty()) return arg + ": " + e;
-  std::sort(found.begin(), found.end(), part_wise_less);
-  std::move(found.begin(), found.end(), std::back_inserter(files));
+  if (std::string e = walk(arg, files); !e.empty()) return arg + ": " + e;
   return {};
 }
 
 // Pairs the files whose names differ only in a pair token, within one folder; the rest are
 // single images. The order is that of the files (a pair where its even file stands).
-std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
-  auto key = [](std::string_view folder, const std::string& lower_name) {
-    std::string k(folder);
-    k += '\0';
-    k += lower_name;
-    return k;
-  };
+std::vector<Candidate> pair_up(std::vector<ScanFile> files) {
+  // Each file by its folder and its name in lower case, the first of equal ones.
   std::vector<std::string> names(files.size());
-  std::unordered_map<std::string, std::size_t> by_name;  // folder and lower name
+  struct Key {
+    std::string_view folder, name;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      const std::hash<std::string_view> h;
+      return h(k.folder) * 31 + h(k.name);
+    }
+  };
+  std::unordered_map<Key, std::size_t, Hash> by_name;
   by_name.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     names[i] = lower(std::string(files[i].name()));
-    by_name.emplace(key(files[i].folder(), names[i]), i);
+    by_name.emplace(Key{files[i].folder(), names[i]}, i);
   }
   std::vector<std::optional<std::size_t>> odd_of(files.size());
   std::vector<bool> is_odd(files.size(), false);
@@ -170,7 +184,7 @@ std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
         if (!word_at(name, at, e.size())) continue;
         std::string other = name;
         other.replace(at, e.size(), o);
-        const auto hit = by_name.find(key(files[i].folder(), other));
+        const auto hit = by_name.find(Key{files[i].folder(), other});
         if (hit != by_name.end() && hit->second != i && !is_odd[hit->second] &&
             !odd_of[hit->second]) {
           odd_of[i] = hit->second;
@@ -180,14 +194,15 @@ std::vector<Candidate> pair_up(const std::vector<ScanFile>& files) {
       if (odd_of[i]) break;
     }
   }
+  by_name.clear();  // its keys are views of the paths, which move into the candidates
   std::vector<Candidate> out;
+  out.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (is_odd[i]) continue;
-    if (odd_of[i]) {
-      out.push_back({{files[i].path, files[*odd_of[i]].path}});
-    } else {
-      out.push_back({{files[i].path}});
-    }
+    Candidate& c = out.emplace_back();
+    c.files.reserve(odd_of[i] ? 2 : 1);
+    c.files.push_back(std::move(files[i].path));
+    if (odd_of[i]) c.files.push_back(std::move(files[*odd_of[i]].path));
   }
   return out;
 }
@@ -331,7 +346,7 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)
     if (std::string e = collect(arg, files); !e.empty()) return fail(e);
-  candidates = pair_up(files);
+  candidates = pair_up(std::move(files));
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;

@@ -2,6 +2,7 @@
 // files that are no BIOS image skipped with the reason, a summary; 500 images in one process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -96,6 +97,33 @@ TEST(ScanCommand, TheRealImagesOneLineEachWithTheirPairs) {
   EXPECT_NE(r.out.find("8 images (3 of them even/odd pairs), 7 with a drive-type table, 2 with a "
                        "user-definable type"),
             std::string::npos)
+      << r.out;
+}
+
+// The files come in the order of their paths' parts (a folder's files where its name sorts,
+// "a/..." before "a b/...", which bytes alone would put first); a link to a file is scanned, a
+// linked folder is not entered.
+TEST(ScanCommand, FilesInTheOrderOfTheirPathsParts) {
+  TempDir dir;
+  const std::string root = dir.path() + "/tree";
+  for (const char* f :
+       {"z.bin", "a.bin", "a-b/2.bin", "a b/3.bin", "a/b/5.bin", "a/1.bin", "Z/4.bin"}) {
+    std::filesystem::create_directories(std::filesystem::path(root + "/" + f).parent_path());
+    write_bytes(root + "/" + f, {'h', 'i'});
+  }
+  std::filesystem::create_symlink(root + "/a/1.bin", root + "/link.bin");
+  std::filesystem::create_directory_symlink(root + "/a", root + "/link-dir");
+  const Result r = run_geomatch({"scan", root}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> order;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    const auto from = line.find(root), to = line.find(": its size");
+    if (line.rfind("skipped", 0) == 0 && from != std::string::npos && to != std::string::npos)
+      order.push_back(line.substr(from + root.size() + 1, to - from - root.size() - 1));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Z/4.bin", "a/1.bin", "a/b/5.bin", "a b/3.bin",
+                                             "a-b/2.bin", "a.bin", "link.bin", "z.bin"}))
       << r.out;
 }
 
