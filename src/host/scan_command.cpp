@@ -257,9 +257,10 @@ struct Scanned {
   std::string machine_class;
 };
 
-// The program's analysis of one BIOS image, on the calling thread's machine and program state;
-// the reason it is none, or empty.
-std::string analyse_image(std::vector<uint8_t> image, bool best, report::Analysis& a) {
+// The program's analysis of one BIOS image, on the calling thread's machine and program state,
+// with the types of the table and the best types when full (for JSON); the reason it is none,
+// or empty.
+std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysis& a) {
   if (std::string reason = not_a_bios(image); !reason.empty()) return reason;
   HeadlessFrontEnd front;
   machine::PcConfig config;
@@ -271,7 +272,8 @@ std::string analyse_image(std::vector<uint8_t> image, bool best, report::Analysi
   } uninstall;
   shell::reset_program_state();
   report::Request request;
-  request.best = best;
+  request.best = full;
+  request.types = full;
   a = report::analyse(request).analysis;
   return a.probe.dated ? "" : "no BIOS date at F000:FFF5";
 }

@@ -110,10 +110,11 @@ Result analyse(const Request& request) {
     bt::counttypes();
     a.table = bt::start_type_ptr;
     a.num_types = bt::num_types;
-    bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
-      if (bt::plausible(e)) a.types.push_back({n, e});
-      return true;
-    });
+    if (request.types)
+      bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
+        if (bt::plausible(e)) a.types.push_back({n, e});
+        return true;
+      });
     a.custom = bt::find_custom_text();
   }
   a.cmos = request.cmos;

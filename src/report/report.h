@@ -32,6 +32,7 @@ struct Request {
   std::string geometry_from;  // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
   bool cmos = false;          // CMOS was given (--cmos): report its drive types
   bool best = true;           // find the best types (the table of a scan shows none)
+  bool types = true;          // list the table's types (the table of a scan shows their count)
 };
 
 struct ListedType {
