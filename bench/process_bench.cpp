@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "machine/rom.h"
@@ -106,6 +109,49 @@ BENCHMARK(scan_per_image)
     ->Name("scan-500-images-one-process/floor(one process per image)")
     ->UseRealTime()
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double ms_of(const std::function<void()>& run) {
+  const auto from = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The two above side by side: on a shared machine the load changes from one second to the
+// next, so each round measures the floor once between ten scans before and ten after, and its
+// ratio is that floor over the median of those scans; the counters give the rounds' medians.
+void scan_ratio(benchmark::State& s) {
+  std::vector<double> ratios, scans, floors;
+  for (auto _ : s) {
+    std::vector<double> round;
+    auto scan = [&] {
+      round.push_back(ms_of([] {
+        benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
+      }));
+    };
+    for (int i = 0; i < 10; ++i) scan();
+    const double floor = ms_of([] {
+      for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
+        benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
+    });
+    for (int i = 0; i < 10; ++i) scan();
+    scans.push_back(median(round));
+    floors.push_back(floor);
+    ratios.push_back(floor / scans.back());
+  }
+  s.counters["scan_ms"] = median(scans);
+  s.counters["floor_ms"] = median(floors);
+  s.counters["floor_per_scan"] = median(ratios);
+}
+BENCHMARK(scan_ratio)
+    ->Name("scan-500-images-one-process/side-by-side-with-floor")
+    ->UseRealTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
