@@ -26,6 +26,7 @@ std::size_t location_bytes() {
 }
 
 void best_for_all_models() {
+  const bt::TableKept table;  // as the report reads it: once for all the models
   for (int i = 0; i < cat::numdrives; ++i) {
     cat::dtptr = &cat::drivetype[i];
     screens::decode_record(*cat::dtptr);
@@ -36,7 +37,7 @@ void best_for_all_models() {
   benchmark::DoNotOptimize(bt::found_type);
 }
 
-// Every model's search reads the table (16 bytes a type) at least once.
+// Every model's search reads each type of the table (16 bytes a type), as kept.
 std::size_t best_bytes() {
   return std::size_t{16} * static_cast<std::size_t>(bt::num_types) *
          static_cast<std::size_t>(cat::numdrives);

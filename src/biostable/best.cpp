@@ -41,7 +41,7 @@ struct Offer {
 
 // The offerable types 1 to num_types in order, read as one block of ROM when the machine has a
 // view of the table.
-std::vector<Offer> offers() {
+std::vector<Offer> read_offers() {
   std::vector<Offer> out;
   if (num_types <= 0) return out;
   const std::span<const uint8_t> view =
@@ -60,6 +60,23 @@ std::vector<Offer> offers() {
   return out;
 }
 
+}  // namespace
+
+struct TableKept::Types {
+  std::vector<Offer> offers;
+};
+
+namespace {
+
+GM_STATE(const TableKept::Types*) kept = nullptr;
+
+// The offerable types as kept, or read now into read.
+const std::vector<Offer>& offers(std::vector<Offer>& read) {
+  if (kept != nullptr) return kept->offers;
+  read = read_offers();
+  return read;
+}
+
 // A choice; best mirrors bestlbas for the search's comparisons.
 void choose(const Offer& o, float cap, float& best) {
   besttypeptr = type_ptr(o.n);
@@ -73,7 +90,8 @@ void choose(const Offer& o, float cap, float& best) {
 void search_at_bus(const cat::drive_rec& d) {
   const float drive = cat::drivelbas;
   float best = cat::bestlbas;
-  for (const Offer& o : offers()) {
+  std::vector<Offer> read;
+  for (const Offer& o : offers(read)) {
     cat::lbas = o.cap;
     float cap = o.cap;
     if (d.xlate_class == 1 && o.spt != 17) cap = 0;
@@ -104,7 +122,8 @@ void search_geometry(const cat::drive_rec& d) {
   const int passes = d.wpc >= 0 ? 3 : 2;
   const float drive = cat::drivelbas;
   float best = cat::bestlbas;
-  const std::vector<Offer> types = offers();
+  std::vector<Offer> read;
+  const std::vector<Offer>& types = offers(read);
   for (int pass = 1; pass <= passes; ++pass) {
     for (const Offer& o : types) {
       cat::lbas = o.cap;
@@ -123,6 +142,12 @@ constexpr shell::shade type_number_att = {0x9B, 0x8F};
 constexpr shell::shade type_geometry_att = {0x1F, 0x07};
 
 }  // namespace
+
+TableKept::TableKept() : types_(std::make_unique<Types>(Types{read_offers()})), before_(kept) {
+  kept = types_.get();
+}
+
+TableKept::~TableKept() { kept = before_; }
 
 TypeRule type_rule() {
   if (cat::scsi == 1) return TypeRule::scsi;

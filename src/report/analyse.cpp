@@ -131,6 +131,7 @@ Result analyse(const Request& request) {
     a.answers.push_back(answer_geometry(*request.geometry));
   } else {
     a.answers.reserve(static_cast<std::size_t>(cat::numdrives));
+    const bt::TableKept table;  // one table for all the models
     for (int i = 0; i < cat::numdrives; ++i) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
