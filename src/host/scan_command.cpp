@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,8 +81,9 @@ struct Entry {
   bool folder = false;
 };
 
-// The entries of folder (given as path) that are folders or regular files, by symbolic links
-// too, but no linked folders; in errno the error that ended the reading, if any.
+// The entries read from dir, the folder whose paths start with prefix, that are folders or
+// regular files, by symbolic links too, but no linked folders; in errno the error that ended
+// the reading, if any.
 std::vector<Entry> read_folder(DIR* dir, const std::string& prefix) {
   std::vector<Entry> entries;
   errno = 0;
