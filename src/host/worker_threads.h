@@ -15,7 +15,9 @@ namespace gm::host {
 
 class WorkerThreads {
  public:
-  static constexpr std::size_t kMax = 8;
+  // Six, with the caller seven: on a shared virtual machine more threads make a scan slower,
+  // as they wait for processors the host gives to others.
+  static constexpr std::size_t kMax = 6;
 
   // How many threads there are: kMax, or as many as the machine runs at once if fewer.
   static std::size_t count();
