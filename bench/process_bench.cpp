@@ -91,19 +91,26 @@ const std::string& scan_folder() {
   return dir;
 }
 
+// One scan of the folder; and its floor, the program started once per image, each run
+// reporting on one image.
+void scan_folder_once() {
+  benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
+}
+void scan_each_image() {
+  for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
+    benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
+}
+
 void scan_once(benchmark::State& s) {
-  for (auto _ : s) benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
+  for (auto _ : s) scan_folder_once();
 }
 BENCHMARK(scan_once)
     ->Name("scan-500-images-one-process")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The floor: the program started once per image, each run reporting on one image.
 void scan_per_image(benchmark::State& s) {
-  for (auto _ : s)
-    for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
-      benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
+  for (auto _ : s) scan_each_image();
 }
 BENCHMARK(scan_per_image)
     ->Name("scan-500-images-one-process/floor(one process per image)")
@@ -129,17 +136,9 @@ void scan_ratio(benchmark::State& s) {
   std::vector<double> ratios, scans, floors;
   for (auto _ : s) {
     std::vector<double> round;
-    auto scan = [&] {
-      round.push_back(ms_of([] {
-        benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
-      }));
-    };
-    for (int i = 0; i < 10; ++i) scan();
-    const double floor = ms_of([] {
-      for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
-        benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
-    });
-    for (int i = 0; i < 10; ++i) scan();
+    for (int i = 0; i < 10; ++i) round.push_back(ms_of(scan_folder_once));
+    const double floor = ms_of(scan_each_image);
+    for (int i = 0; i < 10; ++i) round.push_back(ms_of(scan_folder_once));
     scans.push_back(median(round));
     floors.push_back(floor);
     ratios.push_back(floor / scans.back());
