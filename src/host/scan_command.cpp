@@ -235,12 +235,6 @@ std::string class_of(const report::Analysis& a) {
   return detected == std::string::npos ? c : c.substr(0, detected);
 }
 
-std::string where(machine::FarPtr p) {
-  char s[16];
-  std::snprintf(s, sizeof s, "%04X:%04X", unsigned{p.seg}, unsigned{p.off});
-  return s;
-}
-
 // One image's file, or a pair's as "even + odd" (the odd one by its name alone when the two
 // share a folder).
 std::string files_text(const std::vector<std::string>& files) {
@@ -321,10 +315,12 @@ Scanned scan_one(const Candidate& c, bool json) {
     head.pop_back();  // its closing brace: the report follows
     s.line = head + ",\"report\":" + report::json(a, report::Request{}, source) + "}\n";
   } else {
-    const std::string user = !a.at_class ? "-" : a.custom ? where(a.custom->where) : "none";
+    const std::string user = !a.at_class ? "-"
+                             : a.custom  ? report::far_text(a.custom->where)
+                                         : "none";
     s.line =
         report::formatted("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
-                          s.table ? where(a.table).c_str() : (a.at_class ? "none" : "-"),
+                          s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"),
                           a.num_types, user.c_str(), files_text(c.files).c_str());
   }
   return s;

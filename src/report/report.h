@@ -90,6 +90,9 @@ std::string text(const Analysis& a, const Request& request, const Source& source
 // The report for programs: one JSON object, without a line end.
 std::string json(const Analysis& a, const Request& request, const Source& source);
 
+// A place in memory as the listings write it: "F000:E401".
+std::string far_text(machine::FarPtr p);
+
 // Text formatted as printf does, whole however long it is (file names can be long).
 __attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...);
 

@@ -10,21 +10,22 @@ namespace gm::report {
 
 namespace bt = biostable;
 
-namespace {
-
-std::string far(machine::FarPtr p) {
+std::string far_text(machine::FarPtr p) {
   char s[16];
   std::snprintf(s, sizeof s, "%04X:%04X", unsigned{p.seg}, unsigned{p.off});
   return s;
 }
 
+namespace {
+
 std::string table_text(const Analysis& a) {
   if (!a.at_class) return "not searched: not an AT-class machine (the screens search it after o)";
   switch (a.search) {
     case bt::TableSearch::type1:
-      return "type 1 (306/4/17) at " + far(a.table) + ", " + std::to_string(a.num_types) + " types";
+      return "type 1 (306/4/17) at " + far_text(a.table) + ", " + std::to_string(a.num_types) +
+             " types";
     case bt::TableSearch::fallback:
-      return "type 1 found by the search for 615/4/17 at " + far(a.table) + ", " +
+      return "type 1 found by the search for 615/4/17 at " + far_text(a.table) + ", " +
              std::to_string(a.num_types) + " types";
     case bt::TableSearch::not_found:
       break;
@@ -35,7 +36,7 @@ std::string table_text(const Analysis& a) {
 std::string custom_text(const Analysis& a) {
   if (!a.at_class) return "not searched: not an AT-class machine";
   if (!a.custom) return "NOT FOUND";
-  return "Detected: \"" + std::string(a.custom->text) + "\" at " + far(a.custom->where);
+  return "Detected: \"" + std::string(a.custom->text) + "\" at " + far_text(a.custom->where);
 }
 
 void type_columns(std::string& out, int n, const bt::bios_type_rec& e) {
