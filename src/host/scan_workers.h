@@ -52,9 +52,9 @@ class ScanWorkers {
       slots_.resize(count);
       ready_ = std::make_unique<std::atomic<bool>[]>(count);
       on_own_ = count < 2 || threads_ == 0;
-      started_ = true;
     }
-    room_.notify_all();
+    begun_.store(true);
+    begun_.notify_all();
   }
 
   // Waits until no worker thread works for this any more.
@@ -64,6 +64,8 @@ class ScanWorkers {
       stopping_.store(true);
     }
     room_.notify_all();
+    begun_.store(true);
+    begun_.notify_all();
     std::unique_lock lock(mutex_);
     gone_.wait(lock, [&] { return running_ == 0; });
   }
@@ -141,15 +143,15 @@ class ScanWorkers {
     gone_.notify_all();
   }
 
-  // Results are claimed one at a time and without a lock; the lock and the condition variables
-  // are for sleeping only: at the start, for room in the window, and in next().
+  // Results are claimed one at a time and without a lock. The workers wait for start() on
+  // begun_ alone, which wakes them all at once: woken through a lock they would run one after
+  // the other as each got it, and on a virtual machine each can take a millisecond to be woken.
+  // The lock and the condition variables are for sleeping only: for room in the window, and in
+  // next().
   void run() {
     if (prepare_) prepare_();
-    {
-      std::unique_lock lock(mutex_);
-      room_.wait(lock, [&] { return started_ || stopping_; });
-      if (on_own_ || stopping_) return;
-    }
+    begun_.wait(false);
+    if (on_own_ || stopping_) return;
     while (!stopping_.load()) {
       const std::size_t i = claimed_.fetch_add(1);
       if (i >= count_) return;
@@ -202,7 +204,8 @@ class ScanWorkers {
   std::atomic<std::size_t> sleeping_{0};           // workers waiting for room
   std::atomic<bool> waiting_{false};               // next() asleep for its result
   std::atomic<Clock::rep> typical_{0};             // how long a result takes, a running mean
-  bool started_ = false, on_own_ = false;          // start() was called; next() does the work
+  bool on_own_ = false;                            // next() does the work
+  std::atomic<bool> begun_{false};                 // start() was called, or this is going
   std::atomic<bool> stopping_{false};
 };
 
