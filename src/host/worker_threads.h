@@ -33,12 +33,13 @@ class WorkerThreads {
   struct Slot {
     pthread_t thread{};
     Use use = Use::free;
+    std::function<void()> first;  // the job a thread starts with, taken without the lock
   };
 
   WorkerThreads() = default;
   static WorkerThreads& the();
   static void* serve(void* slot);
-  void start(std::size_t slot);
+  int start(std::size_t slot, std::function<void()>& first);
 
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
