@@ -4,19 +4,24 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "host/worker_threads.h"
 #include "machine/rom.h"
 
 namespace gm::bench {
@@ -101,6 +106,44 @@ void scan_each_image() {
     benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
 }
 
+// The bytes' floor of the scan: the files read whole (opened, read, closed) by as many threads
+// as a scan uses, timed from when they all are ready.
+double read_files_ms() {
+  std::vector<std::string> paths;
+  for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
+    paths.push_back(e.path().string());
+  const std::size_t threads = host::WorkerThreads::count() + 1;  // the workers and the caller
+  std::atomic<std::size_t> next{0}, ready{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      // On a cache line's start: the system's copy into a buffer off it can take twice as long.
+      constexpr std::size_t kLine = 64, kMost = 128 * 1024;
+      std::vector<uint8_t> space(kMost + kLine);
+      void* at = space.data();
+      std::size_t room = space.size();
+      auto* const buffer = static_cast<uint8_t*>(std::align(kLine, kMost, at, room));
+      ++ready;
+      while (!go.load()) {
+      }
+      for (std::size_t i = next++; i < paths.size(); i = next++) {
+        const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+          benchmark::DoNotOptimize(
+              ::read(fd, buffer, std::min(static_cast<std::size_t>(st.st_size), kMost)));
+        if (fd >= 0) ::close(fd);
+      }
+    });
+  while (ready.load() < threads) {
+  }
+  const auto from = std::chrono::steady_clock::now();
+  go = true;
+  for (std::thread& t : pool) t.join();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
 void scan_once(benchmark::State& s) {
   for (auto _ : s) scan_folder_once();
 }
@@ -132,20 +175,30 @@ double ms_of(const std::function<void()>& run) {
 // The two above side by side: on a shared machine the load changes from one second to the
 // next, so each round measures the floor once between ten scans before and ten after, and its
 // ratio is that floor over the median of those scans; the counters give the rounds' medians.
+// Beside them, read_ms: what only reading the files takes in the same round (the median of ten
+// times), the part of a scan that no program can do without.
 void scan_ratio(benchmark::State& s) {
-  std::vector<double> ratios, scans, floors;
+  std::vector<double> ratios, scans, floors, reads;
   for (auto _ : s) {
-    std::vector<double> round;
-    for (int i = 0; i < 10; ++i) round.push_back(ms_of(scan_folder_once));
+    std::vector<double> round, read;
+    for (int i = 0; i < 10; ++i) {
+      round.push_back(ms_of(scan_folder_once));
+      if (i % 2 == 0) read.push_back(read_files_ms());
+    }
     const double floor = ms_of(scan_each_image);
-    for (int i = 0; i < 10; ++i) round.push_back(ms_of(scan_folder_once));
+    for (int i = 0; i < 10; ++i) {
+      round.push_back(ms_of(scan_folder_once));
+      if (i % 2 == 0) read.push_back(read_files_ms());
+    }
     scans.push_back(median(round));
     floors.push_back(floor);
+    reads.push_back(median(read));
     ratios.push_back(floor / scans.back());
   }
   s.counters["scan_ms"] = median(scans);
   s.counters["floor_ms"] = median(floors);
   s.counters["floor_per_scan"] = median(ratios);
+  s.counters["read_ms"] = median(reads);
 }
 BENCHMARK(scan_ratio)
     ->Name("scan-500-images-one-process/side-by-side-with-floor")
