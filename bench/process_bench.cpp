@@ -118,7 +118,8 @@ double read_files_ms() {
   std::vector<std::thread> pool;
   for (std::size_t t = 0; t < threads; ++t)
     pool.emplace_back([&] {
-      // On a cache line's start: the system's copy into a buffer off it can take twice as long.
+      // On a cache line's start: the system's copy into a buffer off one can take up to three
+      // times as long.
       constexpr std::size_t kLine = 64, kMost = 128 * 1024;
       std::vector<uint8_t> space(kMost + kLine);
       void* at = space.data();
