@@ -20,18 +20,22 @@ std::size_t page_bytes() {
   return n;
 }
 
+// Where stack i of those below starts: above its guard page.
+char* stack_at(char* base, std::size_t i) {
+  return base + i * (page_bytes() + kStackBytes) + page_bytes();
+}
+
 // kMax stacks, each above a page that may not be touched, so that a thread that runs out of
 // stack stops there instead of writing over the next one; null with errno set if the system
 // gives none.
 char* make_stacks() {
-  const std::size_t each = page_bytes() + kStackBytes;
-  const std::size_t all = WorkerThreads::kMax * each;
+  const std::size_t all = WorkerThreads::kMax * (page_bytes() + kStackBytes);
   void* const p =
       ::mmap(nullptr, all, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   char* const base = static_cast<char*>(p);
   for (std::size_t i = 0; i < WorkerThreads::kMax; ++i)
-    if (::mprotect(base + i * each + page_bytes(), kStackBytes, PROT_READ | PROT_WRITE) != 0) {
+    if (::mprotect(stack_at(base, i), kStackBytes, PROT_READ | PROT_WRITE) != 0) {
       const int error = errno;
       ::munmap(base, all);
       errno = error;
@@ -85,8 +89,7 @@ int WorkerThreads::start(std::size_t i, std::function<void()>& first) {
   if (stacks_ == nullptr) return errno;
   pthread_attr_t attr;
   ::pthread_attr_init(&attr);
-  ::pthread_attr_setstack(&attr, stacks_ + i * (page_bytes() + kStackBytes) + page_bytes(),
-                          kStackBytes);
+  ::pthread_attr_setstack(&attr, stack_at(stacks_, i), kStackBytes);
   slot.first = std::move(first);
   const int error = ::pthread_create(&slot.thread, &attr, &WorkerThreads::serve, &slot);
   ::pthread_attr_destroy(&attr);
