@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct RomLoadResult {
 RomLoadResult load_rom(const std::string& path, std::vector<uint8_t> buffer = {});
 // One BIOS split over two chips; even holds the bytes at even addresses.
 RomLoadResult load_rom_pair(const std::string& even, const std::string& odd);
+// Why a system ROM image (as mapped: it ends at FFFFFh) does not look like a system BIOS: no
+// jump at the reset entry F000:FFF0, or no BIOS date at F000:FFF5 (its third character a
+// '/'); empty when it does.
+std::string not_a_system_bios(std::span<const uint8_t> image);
+// Interleaves a BIOS split over two chips: even holds the bytes at even addresses. The two
+// halves are of one size.
+std::vector<uint8_t> interleave(std::span<const uint8_t> even, std::span<const uint8_t> odd);
 // An adapter ROM for segment seg (C000 to EFFF); it must fit below 1 MiB.
 RomLoadResult load_option_rom(const std::string& path, uint16_t seg);
 

@@ -70,13 +70,28 @@ RomLoadResult load_rom_pair(const std::string& even, const std::string& odd) {
               std::to_string(e.image.size()) + " and " + std::to_string(o.image.size()) + " bytes)";
     return r;
   }
-  r.image.resize(e.image.size() * 2);
-  for (std::size_t i = 0; i < e.image.size(); ++i) {
-    r.image[2 * i] = e.image[i];
-    r.image[2 * i + 1] = o.image[i];
-  }
+  r.image = interleave(e.image, o.image);
   keep_last_system_rom(r.image);
   return r;
+}
+
+std::vector<uint8_t> interleave(std::span<const uint8_t> even, std::span<const uint8_t> odd) {
+  std::vector<uint8_t> image(even.size() * 2);
+  for (std::size_t i = 0; i < even.size(); ++i) {
+    image[2 * i] = even[i];
+    image[2 * i + 1] = odd[i];
+  }
+  return image;
+}
+
+std::string not_a_system_bios(std::span<const uint8_t> image) {
+  // F000:FFF0 and F000:FFF5 are 16 and 11 bytes before the end of the mapped image.
+  if (image.size() < 16) return "too small for a system BIOS";
+  const uint8_t jump = image[image.size() - 16];
+  if (jump != 0xEA && jump != 0xE9 && jump != 0xEB) return "no jump at the reset entry F000:FFF0";
+  // The date's third character is a '/', by the same rule as the system check's.
+  if (image[image.size() - 11 + 2] != '/') return "no BIOS date at F000:FFF5";
+  return {};
 }
 
 RomLoadResult load_option_rom(const std::string& path, uint16_t seg) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <sstream>
@@ -219,6 +220,40 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
     }
   }
   GM_NEEDS_TEST_ROMS();
+}
+
+}  // namespace
+}  // namespace gm::test
+
+namespace gm::test {
+namespace {
+
+TEST(RomSignature, AJumpAtTheResetEntryAndADateMakeASystemBios) {
+  auto image = [](uint8_t jump, const char* date) {
+    std::vector<uint8_t> rom(0x10000, 0);
+    rom[0xFFF0] = jump;
+    std::memcpy(rom.data() + 0xFFF5, date, 8);
+    return rom;
+  };
+  struct Case {
+    uint8_t jump;
+    const char* date;
+    const char* reason;
+  } cases[] = {{0xEA, "06/15/90", ""},
+               {0xE9, "06/15/90", ""},
+               {0xEB, "06/15/90", ""},
+               {0x00, "06/15/90", "no jump at the reset entry F000:FFF0"},
+               {0xEA, "1990-06-", "no BIOS date at F000:FFF5"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(machine::not_a_system_bios(image(c.jump, c.date)), c.reason) << c.date;
+  EXPECT_EQ(machine::not_a_system_bios(machine::builtin_rom()), "");
+  EXPECT_EQ(machine::not_a_system_bios(std::vector<uint8_t>(8, 0xEA)),
+            "too small for a system BIOS");
+}
+
+TEST(RomSignature, InterleavePutsTheEvenChipAtEvenAddresses) {
+  const std::vector<uint8_t> even{1, 3, 5}, odd{2, 4, 6};
+  EXPECT_EQ(machine::interleave(even, odd), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace
