@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +32,6 @@ namespace gm::host {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 constexpr unsigned kScanGroups = kScanOptions | kInfoOptions | kOperands;
 constexpr const char* kScanUsage =
@@ -250,6 +248,7 @@ struct Scanned {
   bool image = false;  // a BIOS image, analysed; otherwise skipped
   bool table = false, user_type = false;
   std::string machine_class;
+  const char* class_id = "";
 };
 
 // The program's analysis of one BIOS image, on the calling thread's machine and program state,
@@ -273,6 +272,19 @@ std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysi
   return a.probe.dated ? "" : "no BIOS date at F000:FFF5";
 }
 
+// What the JSON line of an image with a table takes, about: allocated at once.
+constexpr std::size_t kImageLineBytes = 48 * 1024;
+
+// The start of a JSON line of the scan, its object left open.
+report::JsonOut& line_head(report::JsonOut& line, const char* kind,
+                           const std::vector<std::string>& files) {
+  return line.object()
+      .text("schema", "geomatch-scan")
+      .number("version", report::kJsonVersion)
+      .text("kind", kind)
+      .texts("files", files);
+}
+
 // One image or pair read, analysed and its line written, on one of the workers' threads.
 Scanned scan_one(const Candidate& c, bool json) {
   Scanned s;
@@ -288,12 +300,9 @@ Scanned scan_one(const Candidate& c, bool json) {
   }
   if (!reason.empty()) {
     if (json) {
-      const Json line{{"schema", "geomatch-scan"},
-                      {"version", report::kJsonVersion},
-                      {"kind", "skipped"},
-                      {"files", c.files},
-                      {"reason", reason}};
-      s.line = line.dump() + "\n";
+      report::JsonOut line;
+      line_head(line, "skipped", c.files).text("reason", reason).end_object();
+      s.line = line.take() + "\n";
     } else {
       s.line = report::formatted("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
                                  reason.c_str());
@@ -304,24 +313,24 @@ Scanned scan_one(const Candidate& c, bool json) {
   s.table = !a.table.null();
   s.user_type = a.custom.has_value();
   s.machine_class = class_of(a);
+  s.class_id = report::class_id(a.probe);
   if (json) {
     report::Source source;
     source.machine = files_text(c.files);
-    std::string head = Json{
-        {"schema", "geomatch-scan"},
-        {"version", report::kJsonVersion},
-        {"kind", "image"},
-        {"files", c.files}}.dump();
-    head.pop_back();  // its closing brace: the report follows
-    s.line = head + ",\"report\":" + report::json(a, report::Request{}, source) + "}\n";
+    report::JsonOut line(kImageLineBytes);
+    line_head(line, "image", c.files).name("report");
+    report::json(line, a, report::Request{}, source);
+    line.end_object();
+    s.line = line.take();
+    s.line += '\n';
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
                                          : "none";
     s.line =
-        report::formatted("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
+        report::formatted("%-16s %-8s %-9s %5d %-9s %4d %s\n", s.machine_class.c_str(), a.probe.date,
                           s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"),
-                          a.num_types, user.c_str(), files_text(c.files).c_str());
+                          a.num_types, user.c_str(), a.real_types, files_text(c.files).c_str());
   }
   return s;
 }
@@ -349,10 +358,10 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;
-  std::map<std::string, std::size_t> by_class;
+  std::map<std::string, std::size_t> by_class, by_class_id;
   if (!o.json)
-    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
-                 "USER TYPE", "IMAGE");
+    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
+                 "USER TYPE", "REAL", "IMAGE");
   // The images are read and analysed on the workers' threads; here they are printed in order.
   workers.start(candidates.size(), [&](std::size_t i) { return scan_one(candidates[i], o.json); });
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -368,22 +377,26 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
     with_table += s.table;
     with_user += s.user_type;
     ++by_class[s.machine_class];
+    ++by_class_id[s.class_id];
   }
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {
-    Json classes = Json::object();
-    for (const auto& [k, v] : by_class) classes[k] = v;
-    const Json line{{"schema", "geomatch-scan"},
-                    {"version", report::kJsonVersion},
-                    {"kind", "summary"},
-                    {"images", images},
-                    {"pairs", pairs},
-                    {"with_table", with_table},
-                    {"with_user_type", with_user},
-                    {"by_class", classes},
-                    {"skipped", skipped}};
-    std::fprintf(io.out, "%s\n", line.dump().c_str());
+    report::JsonOut line;
+    line.object()
+        .text("schema", "geomatch-scan")
+        .number("version", report::kJsonVersion)
+        .text("kind", "summary")
+        .number("images", uint64_t{images})
+        .number("pairs", uint64_t{pairs})
+        .number("with_table", uint64_t{with_table})
+        .number("with_user_type", uint64_t{with_user})
+        .object("by_class");
+    for (const auto& [k, v] : by_class) line.number(k, uint64_t{v});
+    line.end_object().number("skipped", uint64_t{skipped}).object("by_class_id");
+    for (const auto& [k, v] : by_class_id) line.number(k, uint64_t{v});
+    line.end_object().end_object();
+    std::fprintf(io.out, "%s\n", std::string(line.str()).c_str());
   } else {
     std::fprintf(io.out,
                  "\n%zu images (%zu of them even/odd pairs), %zu with a drive-type table, "

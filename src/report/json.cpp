@@ -1,8 +1,8 @@
-// The report as JSON (its schema is in the README; kJsonVersion counts its changes).
+// The report as JSON (its schema is in the README; kJsonVersion counts its changes), written
+// member by member as it goes.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "machine/cp437.h"
 #include "report/report.h"
@@ -10,15 +10,8 @@
 namespace gm::report {
 
 namespace bt = biostable;
-using Json = nlohmann::ordered_json;
 
 namespace {
-
-std::string hex4(uint16_t v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%04X", unsigned{v});
-  return s;
-}
 
 // Figures as the listings print them: whole sectors, megabytes to two decimals.
 uint64_t whole(float sectors) {
@@ -28,7 +21,12 @@ double hundredths(float megabytes) {
   return std::round(static_cast<double>(megabytes) * 100.0) / 100.0;
 }
 
-Json where(machine::FarPtr p) { return Json{{"segment", hex4(p.seg)}, {"offset", hex4(p.off)}}; }
+void where(JsonOut& out, std::string_view key, machine::FarPtr p) {
+  char seg[8], off[8];
+  std::snprintf(seg, sizeof seg, "%04X", unsigned{p.seg});
+  std::snprintf(off, sizeof off, "%04X", unsigned{p.off});
+  out.object(key).text("segment", seg).text("offset", off).end_object();
+}
 
 // ROM text as UTF-8, its bytes read as code page 437.
 std::string rom_text(const char* text) {
@@ -37,15 +35,21 @@ std::string rom_text(const char* text) {
   return out;
 }
 
-Json entry(int type, const bt::bios_type_rec& e) {
-  return Json{{"type", type},
-              {"cyls", static_cast<uint16_t>(e.cyls)},
-              {"heads", e.heads},
-              {"wpc", e.wpc},
-              {"lzone", e.lzone},
-              {"spt", e.spt},
-              {"sectors", whole(sectors(e))},
-              {"megabytes", hundredths(megabytes(e))}};
+// The members of a geometry, into the object open in out.
+void geometry_members(JsonOut& out, const bt::bios_type_rec& e) {
+  out.number("cyls", unsigned{static_cast<uint16_t>(e.cyls)})
+      .number("heads", unsigned{e.heads})
+      .number("wpc", int{e.wpc})
+      .number("lzone", int{e.lzone})
+      .number("spt", unsigned{e.spt})
+      .number("sectors", whole(sectors(e)))
+      .decimal("megabytes", hundredths(megabytes(e)));
+}
+
+// The members of a table entry.
+void entry_members(JsonOut& out, int type, const bt::bios_type_rec& e) {
+  out.number("type", type);
+  geometry_members(out, e);
 }
 
 const char* rule_name(bt::TypeRule r) {
@@ -73,81 +77,133 @@ const char* search_name(const Analysis& a) {
   return "not-found";
 }
 
+void system_members(JsonOut& out, const system::Probe& p) {
+  out.object("system")
+      .number("model", unsigned{p.model})
+      .number("submodel", unsigned{p.submodel})
+      .flag("configuration_table", !p.table.null())
+      .text("class", rom_text(p.class_text + 1))
+      .flag("at_class", p.at == 1)
+      .flag("ps2", p.ps2 == 1);
+  if (p.dated) {
+    out.text("bios_date", rom_text(p.date));
+  } else {
+    out.null("bios_date");
+  }
+  out.flag("upgrade_advised", p.upgrade).text("class_id", class_id(p)).end_object();
+}
+
+void table_members(JsonOut& out, const Analysis& a) {
+  out.object("table").text("search", search_name(a));
+  if (a.table.null()) {
+    out.null("type1");
+  } else {
+    where(out, "type1", a.table);
+  }
+  out.number("count", a.num_types).array("types");
+  for (const ListedType& t : a.types) {
+    out.object();
+    entry_members(out, t.type, t.entry);
+    out.flag("real", t.real).end_object();
+  }
+  out.end_array().number("real_types", a.real_types).end_object();
+}
+
+void user_type_members(JsonOut& out, const Analysis& a) {
+  out.object("user_type").flag("searched", a.at_class).flag("found", a.custom.has_value());
+  if (a.custom) {
+    out.text("word", a.custom->word).text("text", rom_text(a.custom->text));
+    where(out, "at", a.custom->where);
+  }
+  out.end_object();
+}
+
+void cmos_members(JsonOut& out, const Analysis& a, const Source& source) {
+  if (!a.cmos) {
+    out.null("cmos");
+    return;
+  }
+  out.object("cmos").text("file", source.cmos_file);
+  if (source.cmos_size) {
+    out.number("size", uint64_t{*source.cmos_size});
+  } else {
+    out.null("size");
+  }
+  if (source.cmos_checksum_ok) {
+    out.flag("checksum_ok", *source.cmos_checksum_ok);
+  } else {
+    out.null("checksum_ok");
+  }
+  out.array("drives");
+  for (int d = 0; d < 2; ++d) {
+    out.object().number("drive", d);
+    if (a.drives[d].type <= 0) {
+      out.number("type", 0);
+    } else {
+      entry_members(out, a.drives[d].type, a.drives[d].entry);
+    }
+    out.end_object();
+  }
+  out.end_array().end_object();
+}
+
+void best_members(JsonOut& out, const Analysis& a) {
+  out.array("best");
+  for (const Answer& r : a.answers) {
+    out.object()
+        .text("model", r.model)
+        .text("brenmoor", r.brenmoor)
+        .text("interface", r.interface)
+        .number("cyls", r.cyls)
+        .number("heads", r.heads)
+        .number("spt", r.spt)
+        .number("wpc", r.wpc)
+        .number("sectors", whole(r.sectors))
+        .text("rule", rule_name(r.rule));
+    if (r.type == 0) {
+      out.null("best");
+    } else {
+      out.object("best");
+      entry_members(out, r.type, r.entry);
+      out.end_object();
+    }
+    out.text("feature", r.feature);
+    if (r.custom) {
+      out.object("custom");
+      geometry_members(out, *r.custom);
+      out.end_object();
+    } else {
+      out.null("custom");
+    }
+    out.end_object();
+  }
+  out.end_array();
+}
+
 }  // namespace
 
+void json(JsonOut& out, const Analysis& a, const Request& request, const Source& source) {
+  out.object()
+      .text("schema", "geomatch-report")
+      .number("version", kJsonVersion)
+      .text("machine", source.machine);
+  system_members(out, a.probe);
+  table_members(out, a);
+  user_type_members(out, a);
+  cmos_members(out, a, source);
+  if (request.geometry_from.empty()) {
+    out.null("drive_from");
+  } else {
+    out.text("drive_from", request.geometry_from);
+  }
+  best_members(out, a);
+  out.end_object();
+}
+
 std::string json(const Analysis& a, const Request& request, const Source& source) {
-  Json j;
-  j["schema"] = "geomatch-report";
-  j["version"] = kJsonVersion;
-  j["machine"] = source.machine;
-  Json sys{{"model", a.probe.model},
-           {"submodel", a.probe.submodel},
-           {"configuration_table", !a.probe.table.null()},
-           {"class", rom_text(a.probe.class_text + 1)},
-           {"at_class", a.probe.at == 1},
-           {"ps2", a.probe.ps2 == 1},
-           {"bios_date", a.probe.dated ? Json(rom_text(a.probe.date)) : Json(nullptr)},
-           {"upgrade_advised", a.probe.upgrade}};
-  j["system"] = sys;
-
-  Json table{{"search", search_name(a)}};
-  table["type1"] = a.table.null() ? Json(nullptr) : where(a.table);
-  table["count"] = a.num_types;
-  Json types = Json::array();
-  for (const ListedType& t : a.types) types.push_back(entry(t.type, t.entry));
-  table["types"] = types;
-  j["table"] = table;
-
-  if (!a.at_class) {
-    j["user_type"] = Json{{"searched", false}, {"found", false}};
-  } else if (!a.custom) {
-    j["user_type"] = Json{{"searched", true}, {"found", false}};
-  } else {
-    Json u{{"searched", true},
-           {"found", true},
-           {"word", a.custom->word},
-           {"text", rom_text(a.custom->text)}};
-    u["at"] = where(a.custom->where);
-    j["user_type"] = u;
-  }
-
-  if (a.cmos) {
-    Json c{{"file", source.cmos_file}};
-    c["size"] = source.cmos_size ? Json(*source.cmos_size) : Json(nullptr);
-    c["checksum_ok"] = source.cmos_checksum_ok ? Json(*source.cmos_checksum_ok) : Json(nullptr);
-    Json drives = Json::array();
-    for (int d = 0; d < 2; ++d) {
-      Json drive{{"drive", d}};
-      if (a.drives[d].type <= 0) {
-        drive["type"] = 0;
-      } else {
-        drive.update(entry(a.drives[d].type, a.drives[d].entry));
-      }
-      drives.push_back(drive);
-    }
-    c["drives"] = drives;
-    j["cmos"] = c;
-  } else {
-    j["cmos"] = nullptr;
-  }
-
-  j["drive_from"] = request.geometry_from.empty() ? Json(nullptr) : Json(request.geometry_from);
-  Json best = Json::array();
-  for (const Answer& r : a.answers) {
-    Json b{{"model", r.model},
-           {"brenmoor", r.brenmoor},
-           {"interface", r.interface},
-           {"cyls", r.cyls},
-           {"heads", r.heads},
-           {"spt", r.spt},
-           {"wpc", r.wpc},
-           {"sectors", whole(r.sectors)},
-           {"rule", rule_name(r.rule)}};
-    b["best"] = r.type == 0 ? Json(nullptr) : entry(r.type, r.entry);
-    best.push_back(b);
-  }
-  j["best"] = best;
-  return j.dump();
+  JsonOut out;
+  json(out, a, request, source);
+  return std::string(out.str());
 }
 
 }  // namespace gm::report

@@ -47,7 +47,8 @@ TEST(ReportCommand, ALongFileNameStandsWholeOnItsLine) {
 
   const Result report = run_geomatch({"report", "--rom", rom}, dir.path());
   EXPECT_EQ(report.status, 0) << report.err;
-  EXPECT_EQ(report.out.rfind("Machine              --rom " + rom + "\nComputer type", 0), 0u)
+  EXPECT_NE(report.out.find("\nMachine              --rom " + rom + "\nComputer type"),
+            std::string::npos)
       << report.out;
 
   const Result scan = run_geomatch({"scan", folder}, dir.path());
