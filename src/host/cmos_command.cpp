@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/printable.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -126,7 +127,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
       machine::install(nullptr);
       return fail("--fix-checksum asks first on a terminal; without one give --yes");
     }
-    if (!ask || confirmed("Store the right checksum in " + o.cmos + "?")) {
+    if (!ask || confirmed("Store the right checksum in " + machine::printable(o.cmos) + "?")) {
       system::set_bios_chksum();  // as an installation stores it
       pc.cmos().flush();
       if (!pc.cmos().failure().empty()) {
@@ -144,8 +145,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   pc.power_on();
   system::read_types();
   char line[160];
-  std::snprintf(line, sizeof line, "CMOS image       %s, %zu bytes\n", o.cmos.c_str(),
-                pc.cmos().size());
+  out += "CMOS image       " + machine::printable(o.cmos);
+  std::snprintf(line, sizeof line, ", %zu bytes\n", pc.cmos().size());
   out += line;
   const uint16_t stored = stored_sum(), sum = computed_sum();
   if (stored == sum) {

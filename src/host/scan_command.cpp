@@ -302,7 +302,7 @@ Scanned scan_one(const Candidate& c, bool json) {
     if (json) {
       report::JsonOut line;
       line_head(line, "skipped", c.files).text("reason", reason).end_object();
-      s.line = line.take() + "\n";
+      s.line = std::string(line.str()) + "\n";
     } else {
       s.line = report::formatted("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
                                  reason.c_str());
@@ -321,16 +321,17 @@ Scanned scan_one(const Candidate& c, bool json) {
     line_head(line, "image", c.files).name("report");
     report::json(line, a, report::Request{}, source);
     line.end_object();
-    s.line = line.take();
+    s.line.reserve(line.str().size() + 1);
+    s.line = line.str();
     s.line += '\n';
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
                                          : "none";
-    s.line =
-        report::formatted("%-16s %-8s %-9s %5d %-9s %4d %s\n", s.machine_class.c_str(), a.probe.date,
-                          s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"),
-                          a.num_types, user.c_str(), a.real_types, files_text(c.files).c_str());
+    s.line = report::formatted(
+        "%-16s %-8s %-9s %5d %-9s %4d %s\n", s.machine_class.c_str(), a.probe.date,
+        s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"), a.num_types,
+        user.c_str(), a.real_types, files_text(c.files).c_str());
   }
   return s;
 }

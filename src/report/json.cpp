@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "machine/cp437.h"
 #include "report/report.h"
@@ -148,6 +150,8 @@ void cmos_members(JsonOut& out, const Analysis& a, const Source& source) {
 }
 
 void best_members(JsonOut& out, const Analysis& a) {
+  // Each type that is some drive's best is written once, for all the drives it is best for.
+  std::vector<std::string> best_json;
   out.array("best");
   for (const Answer& r : a.answers) {
     out.object()
@@ -163,9 +167,15 @@ void best_members(JsonOut& out, const Analysis& a) {
     if (r.type == 0) {
       out.null("best");
     } else {
-      out.object("best");
-      entry_members(out, r.type, r.entry);
-      out.end_object();
+      if (best_json.size() <= static_cast<std::size_t>(r.type)) best_json.resize(r.type + 1u);
+      std::string& entry = best_json[static_cast<std::size_t>(r.type)];
+      if (entry.empty()) {
+        JsonOut one;
+        one.object();
+        entry_members(one, r.type, r.entry);
+        entry = one.end_object().str();
+      }
+      out.raw("best", entry);
     }
     out.text("feature", r.feature);
     if (r.custom) {

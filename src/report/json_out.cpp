@@ -1,6 +1,5 @@
 #include "report/json_out.h"
 
-#include <algorithm>
 #include <string>
 
 namespace gm::report {
@@ -38,8 +37,6 @@ bool valid_utf8(std::string_view text) {
   }
   return true;
 }
-
-void JsonText::grow(std::size_t count) { text.resize(std::max(2 * text.size(), used + count)); }
 
 bool JsonOut::string(std::string_view text) {
   if (valid_utf8(text)) {

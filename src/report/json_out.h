@@ -2,53 +2,18 @@
 // texts that are always valid UTF-8 whatever bytes they are given.
 #pragma once
 
+#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace gm::report {
 
 // Whether text is valid UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool valid_utf8(std::string_view text);
-
-// The text a JsonOut writes into: RapidJSON's output stream over a std::string of which the
-// first `used` bytes are written. The writer reserves room for each value before it puts its
-// bytes, so that those need no check (PutReserve and PutUnsafe below).
-struct JsonText {
-  using Ch = char;
-  std::string text;
-  std::size_t used = 0;
-  void Reserve(std::size_t count) {
-    if (text.size() - used < count) [[unlikely]]
-      grow(count);
-  }
-  void grow(std::size_t count);
-  void PutUnsafe(char c) { text[used++] = c; }
-  void Put(char c) {
-    Reserve(1);
-    PutUnsafe(c);
-  }
-  void Flush() {}
-};
-
-}  // namespace gm::report
-
-namespace rapidjson {
-template <>
-inline void PutReserve(gm::report::JsonText& stream, std::size_t count) {
-  stream.Reserve(count);
-}
-template <>
-inline void PutUnsafe(gm::report::JsonText& stream, char c) {
-  stream.PutUnsafe(c);
-}
-}  // namespace rapidjson
-
-namespace gm::report {
 
 // A JSON text built member by member, in the order the calls come. Keys are the program's own
 // ASCII names. A text that is not valid UTF-8 (a file name of any bytes) is written with each
@@ -57,7 +22,7 @@ namespace gm::report {
 class JsonOut {
  public:
   // reserve: the bytes the text is expected to take, allocated at once.
-  explicit JsonOut(std::size_t reserve = 256) : writer_(out_) { out_.text.resize(reserve); }
+  explicit JsonOut(std::size_t reserve = 256) : buffer_(nullptr, reserve), writer_(buffer_) {}
 
   JsonOut& object() {
     writer_.StartObject();
@@ -110,6 +75,12 @@ class JsonOut {
   // The member key: a list of texts, and KEY_latin1 after it, a list of whether each was
   // written as ISO 8859-1, when one of them was.
   JsonOut& texts(std::string_view key, std::span<const std::string> texts);
+  // The member key: json, a whole JSON value written before.
+  JsonOut& raw(std::string_view key, std::string_view json) {
+    name(key);
+    writer_.RawValue(json.data(), json.size(), rapidjson::kObjectType);
+    return *this;
+  }
   // A member whose value the caller writes next (an object or a list it opens).
   JsonOut& name(std::string_view key) {
     writer_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
@@ -117,19 +88,14 @@ class JsonOut {
   }
 
   // The JSON so far.
-  [[nodiscard]] std::string_view str() const { return {out_.text.data(), out_.used}; }
-  // The JSON, taken out of the writer (which is done with it).
-  [[nodiscard]] std::string take() {
-    out_.text.resize(out_.used);
-    return std::move(out_.text);
-  }
+  [[nodiscard]] std::string_view str() const { return {buffer_.GetString(), buffer_.GetSize()}; }
 
  private:
   // Writes text as a JSON string; false when it was not UTF-8 and went as ISO 8859-1.
   bool string(std::string_view text);
 
-  JsonText out_;
-  rapidjson::Writer<JsonText> writer_;
+  rapidjson::StringBuffer buffer_;
+  rapidjson::Writer<rapidjson::StringBuffer> writer_;
 };
 
 }  // namespace gm::report

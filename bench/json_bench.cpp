@@ -1,0 +1,84 @@
+// The JSON answers beside the text ones, each run as the user runs it: scan --json against the
+// text scan of the same folder, report --json against the text report.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "machine/rom.h"
+
+namespace gm::bench {
+namespace {
+
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file with a type table and a
+// user-definable type: every JSON line holds the table and the best type of every model.
+const std::string& json_folder() {
+  static const std::string dir = [] {
+    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-json";
+    std::filesystem::create_directories(d);
+    const std::vector<uint8_t> rom = machine::builtin_rom();
+    for (int i = 0; i < 500; ++i) {
+      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(rom.data()),
+                static_cast<std::streamsize>(rom.size()));
+    }
+    return d;
+  }();
+  return dir;
+}
+
+double ms_of(const std::vector<std::string>& argv) {
+  const auto from = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(run_process(argv));
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The two commands taken in turn, ten times each a round, so that both meet the same load of a
+// shared machine; the counters give the medians over the rounds of each round's medians and of
+// its ratio, JSON time over text time.
+void side_by_side(benchmark::State& s, const std::vector<std::string>& text,
+                  const std::vector<std::string>& json) {
+  std::vector<double> texts, jsons, ratios;
+  for (auto _ : s) {
+    std::vector<double> t, j;
+    for (int i = 0; i < 10; ++i) {
+      t.push_back(ms_of(text));
+      j.push_back(ms_of(json));
+    }
+    texts.push_back(median(t));
+    jsons.push_back(median(j));
+    ratios.push_back(jsons.back() / texts.back());
+  }
+  s.counters["text_ms"] = median(texts);
+  s.counters["json_ms"] = median(jsons);
+  s.counters["json_per_text"] = median(ratios);
+}
+
+void scan_json(benchmark::State& s) {
+  side_by_side(s, {GM_BINARY, "scan", json_folder()}, {GM_BINARY, "scan", "--json", json_folder()});
+}
+BENCHMARK(scan_json)
+    ->Name("scan-500-images-json/side-by-side-with-text")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void report_json(benchmark::State& s) {
+  side_by_side(s, {GM_BINARY, "report"}, {GM_BINARY, "report", "--json"});
+}
+BENCHMARK(report_json)
+    ->Name("report-every-model-json/side-by-side-with-text")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gm::bench
