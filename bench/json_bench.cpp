@@ -1,5 +1,6 @@
 // The JSON answers beside the text ones, each run as the user runs it: scan --json against the
-// text scan of the same folder, report --json against the text report.
+// text scan of the same folders (copies of the built-in ROM, and copies of the real images),
+// report --json against the text report.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,27 @@ const std::string& json_folder() {
       std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
       out.write(reinterpret_cast<const char*>(rom.data()),
                 static_cast<std::streamsize>(rom.size()));
+    }
+    return d;
+  }();
+  return dir;
+}
+
+// A folder as a collection of real images is: fifty copies of the real images (each copy in a
+// folder of its own, so that the pairs are found), of every class, with and without a table
+// and a user-definable type. Empty when the real images are not there.
+const std::string& real_folder() {
+  static const std::string dir = [] {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(roms_dir())) return std::string();
+    std::string d = fs::temp_directory_path().string() + "/geomatch-bench-json-real";
+    for (int i = 0; i < 50; ++i) {
+      const std::string copy = d + "/copy" + std::to_string(100 + i);
+      fs::create_directories(copy);
+      for (const auto& e : fs::directory_iterator(roms_dir()))
+        if (e.path().extension() == ".bin")
+          fs::copy_file(e.path(), copy + "/" + e.path().filename().string(),
+                        fs::copy_options::overwrite_existing);
     }
     return d;
   }();
@@ -67,6 +89,19 @@ void scan_json(benchmark::State& s) {
 }
 BENCHMARK(scan_json)
     ->Name("scan-500-images-json/side-by-side-with-text")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void scan_real_json(benchmark::State& s) {
+  if (real_folder().empty()) {
+    s.SkipWithError("the real images are not there (GEOMATCH_TEST_ROMS)");
+    return;
+  }
+  side_by_side(s, {GM_BINARY, "scan", real_folder()}, {GM_BINARY, "scan", "--json", real_folder()});
+}
+BENCHMARK(scan_real_json)
+    ->Name("scan-real-images-x50-json/side-by-side-with-text")
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

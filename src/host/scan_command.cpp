@@ -273,7 +273,7 @@ std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysi
 }
 
 // What the JSON line of an image with a table takes, about: allocated at once.
-constexpr std::size_t kImageLineBytes = 48 * 1024;
+constexpr std::size_t kImageLineBytes = 64 * 1024;
 
 // The start of a JSON line of the scan, its object left open.
 report::JsonOut& line_head(report::JsonOut& line, const char* kind,

@@ -167,6 +167,7 @@ Result analyse(const Request& request) {
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
       if (!request.model.empty() && !same_code(request.model, code)) continue;
       a.answers.push_back(answer_model(r, a.custom.has_value()));
+      a.answers.back().row = i;
     }
     if (!request.model.empty() && a.answers.empty())
       out.error = "--model " + request.model + ": no such model in the catalogue";

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "machine/cp437.h"
 #include "report/report.h"
 
@@ -149,45 +151,79 @@ void cmos_members(JsonOut& out, const Analysis& a, const Source& source) {
   out.end_array().end_object();
 }
 
+// The members of an answer that come from the drive alone, as JSON text: those before its best
+// type (model to rule, the object left open) and those after it (feature and the custom
+// translation, the object closed).
+struct DriveText {
+  std::string head, tail;
+};
+
+DriveText drive_text(const Answer& r) {
+  JsonOut head;
+  head.object()
+      .text("model", r.model)
+      .text("brenmoor", r.brenmoor)
+      .text("interface", r.interface)
+      .number("cyls", r.cyls)
+      .number("heads", r.heads)
+      .number("spt", r.spt)
+      .number("wpc", r.wpc)
+      .number("sectors", whole(r.sectors))
+      .text("rule", rule_name(r.rule));
+  JsonOut tail;
+  tail.object().text("feature", r.feature);
+  if (r.custom) {
+    tail.object("custom");
+    geometry_members(tail, *r.custom);
+    tail.end_object();
+  } else {
+    tail.null("custom");
+  }
+  tail.end_object();
+  return {std::string(head.str()), std::string(tail.str().substr(1))};
+}
+
+// A catalogue row's drive text is the same in every report, with the custom translation or
+// without it (the machine decides only the best type and whether the translation is given):
+// each is written once in the process, by the first report that needs it, and shared by the
+// threads of a scan.
+const DriveText& row_text(const Answer& r) {
+  static std::once_flag written[catalogue::max_drives][2];
+  static DriveText rows[catalogue::max_drives][2];
+  const auto i = static_cast<std::size_t>(r.row);
+  const std::size_t custom = r.custom.has_value();
+  std::call_once(written[i][custom], [&] { rows[i][custom] = drive_text(r); });
+  return rows[i][custom];
+}
+
+// The list of answers, put together from the drives' texts and the JSON of their best types,
+// each type that is some drive's best written once.
 void best_members(JsonOut& out, const Analysis& a) {
-  // Each type that is some drive's best is written once, for all the drives it is best for.
   std::vector<std::string> best_json;
-  out.array("best");
+  JsonOut one;
+  out.raw_member("best").raw("[");
+  bool first = true;
   for (const Answer& r : a.answers) {
-    out.object()
-        .text("model", r.model)
-        .text("brenmoor", r.brenmoor)
-        .text("interface", r.interface)
-        .number("cyls", r.cyls)
-        .number("heads", r.heads)
-        .number("spt", r.spt)
-        .number("wpc", r.wpc)
-        .number("sectors", whole(r.sectors))
-        .text("rule", rule_name(r.rule));
+    if (!first) out.raw(",");
+    first = false;
+    DriveText own;
+    const DriveText& drive = r.row >= 0 ? row_text(r) : (own = drive_text(r));
+    out.raw(drive.head).raw(",\"best\":");
     if (r.type == 0) {
-      out.null("best");
+      out.raw("null");
     } else {
       if (best_json.size() <= static_cast<std::size_t>(r.type)) best_json.resize(r.type + 1u);
       std::string& entry = best_json[static_cast<std::size_t>(r.type)];
       if (entry.empty()) {
-        JsonOut one;
-        one.object();
+        one.clear().object();
         entry_members(one, r.type, r.entry);
         entry = one.end_object().str();
       }
-      out.raw("best", entry);
+      out.raw(entry);
     }
-    out.text("feature", r.feature);
-    if (r.custom) {
-      out.object("custom");
-      geometry_members(out, *r.custom);
-      out.end_object();
-    } else {
-      out.null("custom");
-    }
-    out.end_object();
+    out.raw(",").raw(drive.tail);
   }
-  out.end_array();
+  out.raw("]");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,15 +76,27 @@ class JsonOut {
   // The member key: a list of texts, and KEY_latin1 after it, a list of whether each was
   // written as ISO 8859-1, when one of them was.
   JsonOut& texts(std::string_view key, std::span<const std::string> texts);
-  // The member key: json, a whole JSON value written before.
-  JsonOut& raw(std::string_view key, std::string_view json) {
+  // The member key, whose value the caller then gives as JSON text in pieces (raw), one whole
+  // value in all: for JSON put together from texts written before.
+  JsonOut& raw_member(std::string_view key) {
     name(key);
-    writer_.RawValue(json.data(), json.size(), rapidjson::kObjectType);
+    writer_.RawValue("", 0, rapidjson::kObjectType);  // the separator; the value counted
+    return *this;
+  }
+  JsonOut& raw(std::string_view json) {
+    std::memcpy(buffer_.Push(json.size()), json.data(), json.size());
     return *this;
   }
   // A member whose value the caller writes next (an object or a list it opens).
   JsonOut& name(std::string_view key) {
     writer_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+    return *this;
+  }
+
+  // Starts again with no JSON (keeping the room the last took).
+  JsonOut& clear() {
+    buffer_.Clear();
+    writer_.Reset(buffer_);
     return *this;
   }
 

@@ -53,6 +53,7 @@ struct CmosDrive {
 };
 
 struct Answer {
+  int row = -1;                 // the catalogue row; -1 for a drive named by its geometry
   std::string model, brenmoor;  // empty for a drive named by its geometry
   std::string_view interface;   // as the browser names it: "AT-BUS", "MFM", ...
   std::string_view feature;     // the browser's feature text ("Novell Certified"), or empty
