@@ -1,5 +1,6 @@
 // The report as JSON (its schema is in the README; kJsonVersion counts its changes), written
 // member by member as it goes.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -188,11 +189,18 @@ DriveText drive_text(const Answer& r) {
 // each is written once in the process, by the first report that needs it, and shared by the
 // threads of a scan.
 const DriveText& row_text(const Answer& r) {
-  static std::once_flag written[catalogue::max_drives][2];
+  static std::mutex writing;
+  static std::atomic<bool> written[catalogue::max_drives][2];
   static DriveText rows[catalogue::max_drives][2];
   const auto i = static_cast<std::size_t>(r.row);
   const std::size_t custom = r.custom.has_value();
-  std::call_once(written[i][custom], [&] { rows[i][custom] = drive_text(r); });
+  if (!written[i][custom].load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(writing);
+    if (!written[i][custom].load(std::memory_order_relaxed)) {
+      rows[i][custom] = drive_text(r);
+      written[i][custom].store(true, std::memory_order_release);
+    }
+  }
   return rows[i][custom];
 }
 
