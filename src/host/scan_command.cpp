@@ -272,19 +272,6 @@ std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysi
   return a.probe.dated ? "" : "no BIOS date at F000:FFF5";
 }
 
-// What the JSON line of an image with a table takes, about: allocated at once.
-constexpr std::size_t kImageLineBytes = 64 * 1024;
-
-// The start of a JSON line of the scan, its object left open.
-report::JsonOut& line_head(report::JsonOut& line, const char* kind,
-                           const std::vector<std::string>& files) {
-  return line.object()
-      .text("schema", "geomatch-scan")
-      .number("version", report::kJsonVersion)
-      .text("kind", kind)
-      .texts("files", files);
-}
-
 // One image or pair read, analysed and its line written, on one of the workers' threads.
 Scanned scan_one(const Candidate& c, bool json) {
   Scanned s;
@@ -300,9 +287,7 @@ Scanned scan_one(const Candidate& c, bool json) {
   }
   if (!reason.empty()) {
     if (json) {
-      report::JsonOut line;
-      line_head(line, "skipped", c.files).text("reason", reason).end_object();
-      s.line = std::string(line.str()) + "\n";
+      s.line = report::scan_skipped_line(c.files, reason);
     } else {
       s.line = report::formatted("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
                                  reason.c_str());
@@ -317,13 +302,7 @@ Scanned scan_one(const Candidate& c, bool json) {
   if (json) {
     report::Source source;
     source.machine = files_text(c.files);
-    report::JsonOut line(kImageLineBytes);
-    line_head(line, "image", c.files).name("report");
-    report::json(line, a, report::Request{}, source);
-    line.end_object();
-    s.line.reserve(line.str().size() + 1);
-    s.line = line.str();
-    s.line += '\n';
+    s.line = report::scan_image_line(c.files, a, source);
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
@@ -383,21 +362,9 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {
-    report::JsonOut line;
-    line.object()
-        .text("schema", "geomatch-scan")
-        .number("version", report::kJsonVersion)
-        .text("kind", "summary")
-        .number("images", uint64_t{images})
-        .number("pairs", uint64_t{pairs})
-        .number("with_table", uint64_t{with_table})
-        .number("with_user_type", uint64_t{with_user})
-        .object("by_class");
-    for (const auto& [k, v] : by_class) line.number(k, uint64_t{v});
-    line.end_object().number("skipped", uint64_t{skipped}).object("by_class_id");
-    for (const auto& [k, v] : by_class_id) line.number(k, uint64_t{v});
-    line.end_object().end_object();
-    std::fprintf(io.out, "%s\n", std::string(line.str()).c_str());
+    const report::ScanSummary summary{images,  pairs,    with_table, with_user,
+                                      skipped, by_class, by_class_id};
+    std::fputs(report::scan_summary_line(summary).c_str(), io.out);
   } else {
     std::fprintf(io.out,
                  "\n%zu images (%zu of them even/odd pairs), %zu with a drive-type table, "

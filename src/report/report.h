@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,18 @@ std::string text(const Analysis& a, const Request& request, const Source& source
 // the next value of out.
 std::string json(const Analysis& a, const Request& request, const Source& source);
 void json(JsonOut& out, const Analysis& a, const Request& request, const Source& source);
+
+// The JSON lines of scan, each with its line end: an image's, with its files and its report
+// (of a Request{}); a skipped file's, with the reason; the summary's.
+struct ScanSummary {
+  std::size_t images = 0, pairs = 0, with_table = 0, with_user_type = 0, skipped = 0;
+  std::map<std::string, std::size_t> by_class;     // by the system check's texts
+  std::map<std::string, std::size_t> by_class_id;  // by class_id
+};
+std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
+                            const Source& source);
+std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason);
+std::string scan_summary_line(const ScanSummary& summary);
 
 // The machine class as a stable name for programs: "at" (AT and XT-286), "ps2" (the PS/2
 // models), "xt" (PC, XT, PCjr, PC-Convertible), "unknown" (a model byte of none of them).
