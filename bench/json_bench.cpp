@@ -4,36 +4,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "machine/rom.h"
 
 namespace gm::bench {
 namespace {
 
-// A folder of 500 copies of the built-in ROM, each a 64 KiB image file with a type table and a
-// user-definable type: every JSON line holds the table and the best type of every model.
-const std::string& json_folder() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-json";
-    std::filesystem::create_directories(d);
-    const std::vector<uint8_t> rom = machine::builtin_rom();
-    for (int i = 0; i < 500; ++i) {
-      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
-      out.write(reinterpret_cast<const char*>(rom.data()),
-                static_cast<std::streamsize>(rom.size()));
-    }
-    return d;
-  }();
-  return dir;
-}
-
-// A folder as a collection of real images is: fifty copies of the real images (each copy in a
+// A folder like a collection of real images: fifty copies of the real images (each copy in a
 // folder of its own, so that the pairs are found), of every class, with and without a table
-// and a user-definable type. Empty when the real images are not there.
+// and a user-definable type. Empty when the real images are not there. (In scan_folder every
+// image has a table and a user-definable type: each JSON line holds the best type of every
+// model.)
 const std::string& real_folder() {
   static const std::string dir = [] {
     namespace fs = std::filesystem;
@@ -85,7 +68,7 @@ void side_by_side(benchmark::State& s, const std::vector<std::string>& text,
 }
 
 void scan_json(benchmark::State& s) {
-  side_by_side(s, {GM_BINARY, "scan", json_folder()}, {GM_BINARY, "scan", "--json", json_folder()});
+  side_by_side(s, {GM_BINARY, "scan", scan_folder()}, {GM_BINARY, "scan", "--json", scan_folder()});
 }
 BENCHMARK(scan_json)
     ->Name("scan-500-images-json/side-by-side-with-text")
