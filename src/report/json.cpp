@@ -220,8 +220,9 @@ void best_members(JsonOut& out, const Analysis& a) {
     if (r.type == 0) {
       out.raw("null");
     } else {
-      if (best_json.size() <= static_cast<std::size_t>(r.type)) best_json.resize(r.type + 1u);
-      std::string& entry = best_json[static_cast<std::size_t>(r.type)];
+      const auto type = static_cast<std::size_t>(r.type);
+      if (best_json.size() <= type) best_json.resize(type + 1);
+      std::string& entry = best_json[type];
       if (entry.empty()) {
         one.clear().object();
         entry_members(one, r.type, r.entry);
