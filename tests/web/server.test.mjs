@@ -6,10 +6,10 @@ import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { top } from './browser.mjs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const serve = join(top, 'src/web/serve.mjs');
+const serve = join(dirname(fileURLToPath(import.meta.url)), '../../src/web/serve.mjs');
 const work = mkdtempSync(join(tmpdir(), 'gm-serve-'));
 const site = join(work, 'site');
 let server;
