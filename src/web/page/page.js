@@ -299,7 +299,8 @@
     button.setAttribute('aria-label', label);
     button.dataset.key = label;
     button.addEventListener('click', () => {
-      if (current) current.type(key ? key.bytes : [label.charCodeAt(0)]);
+      if (!current || current.ended || current.stale) say('GEOMATCH is not running: press Start again.');
+      else current.type(key ? key.bytes : [label.charCodeAt(0)]);
     });
     $('keys').append(button);
   }
