@@ -41,8 +41,9 @@ try {
 const inside = root.endsWith(sep) ? root : root + sep;
 
 // A request target as HTTP/1.1 writes a path: "/", then characters of a path (RFC 3986)
-// and percent escapes, then perhaps a query.
-const target = /^\/[A-Za-z0-9\-._~!$&'()*+,;=:@%/]*(\?[A-Za-z0-9\-._~!$&'()*+,;=:@%/?]*)?$/;
+// and percent escapes, then perhaps a query (the page reads it; browsers send some of its
+// characters unescaped).
+const target = /^\/[A-Za-z0-9\-._~!$&'()*+,;=:@%/]*(\?[\x21-\x7e]*)?$/;
 
 // The file a request's target names inside root, or null when it cannot name one: no path,
 // characters no path has, bad percent escapes, NUL, or a part that leaves root.
@@ -101,8 +102,12 @@ const server = createServer(async (req, res) => {
 });
 // What the parser cannot read as HTTP gets 400 too, and the connection is closed.
 server.on('clientError', (error, socket) => {
-  if (socket.writable && !socket.writableEnded) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
-  else socket.destroy();
+  if (!socket.writable || socket.writableEnded) {
+    socket.destroy();
+    return;
+  }
+  const lines = Object.entries(headers).map(([name, value]) => `${name}: ${value}\r\n`).join('');
+  socket.end(`HTTP/1.1 400 Bad Request\r\n${lines}Connection: close\r\n\r\n`);
 });
 server.on('error', (error) => {
   const why = { EADDRINUSE: 'in use by another program', EACCES: 'not allowed for this user' };

@@ -87,6 +87,7 @@ test('only regular files inside the folder, never through a link out of it', asy
     { path: '/sub', status: 404, what: 'a folder' },
     { path: '/pipe.txt', status: 404, what: 'a named pipe' },
     { path: '/missing.html', status: 404 },
+    { path: '/?delay-ms=[1]{2}|^`', status: 200, what: 'a query as browsers send it' },
   ];
   for (const c of cases) {
     const answer = await get(c.path);
@@ -98,11 +99,13 @@ test('only regular files inside the folder, never through a link out of it', asy
 });
 
 test('every answer carries the security headers', async () => {
-  for (const path of ['/', '/missing.html', '/%']) {
-    const head = (await get(path)).split('\r\n\r\n')[0].toLowerCase();
-    assert.match(head, /\r\ncontent-security-policy: [^\r]*default-src 'none'[^\r]*frame-ancestors 'none'/, path);
-    assert.match(head, /\r\nx-content-type-options: nosniff\r\n/, path);
-    assert.match(head, /\r\nreferrer-policy: no-referrer\r\n/, path);
+  const asked = { '/': get('/'), '/missing.html': get('/missing.html'), '/%': get('/%'),
+    'no request': raw('this is no request\r\n\r\n') };
+  for (const [what, answer] of Object.entries(asked)) {
+    const head = (await answer).split('\r\n\r\n')[0].toLowerCase();
+    assert.match(head, /\r\ncontent-security-policy: [^\r]*default-src 'none'[^\r]*frame-ancestors 'none'/, what);
+    assert.match(head, /\r\nx-content-type-options: nosniff\r\n/, what);
+    assert.match(head, /\r\nreferrer-policy: no-referrer\r\n/, what);
   }
 });
 
