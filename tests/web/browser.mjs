@@ -46,6 +46,23 @@ export function launchChromium() {
   });
 }
 
+// The page served, and a page of a new Chromium on it: errors holds what the page threw,
+// requests every address it asked for.
+export async function pageInChromium() {
+  const served = await servePage();
+  const context = await launchChromium();
+  const page = context.pages()[0] || (await context.newPage());
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (e) => errors.push(e.stack || String(e)));
+  page.on('request', (r) => requests.push(r.url()));
+  const close = async () => {
+    await context.close();
+    served.stop();
+  };
+  return { origin: served.origin, page, errors, requests, close };
+}
+
 // The page's key table as the build made it from the program's (site/keys.js).
 export const pageKeys = runInNewContext(readFileSync(join(site, 'keys.js'), 'utf8') + ';geomatchKeys');
 

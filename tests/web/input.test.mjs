@@ -12,24 +12,16 @@ import * as browser from './browser.mjs';
 const { NativeDesk, cmosImage, roms } = browser;
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-let served;
+let browsed;
 let origin;
-let context;
 let page;
-const pageErrors = [];
 
 before(async () => {
-  served = await browser.servePage();
-  origin = served.origin;
-  context = await browser.launchChromium();
-  page = context.pages()[0] || (await context.newPage());
-  page.on('pageerror', (e) => pageErrors.push(e.stack || String(e)));
+  browsed = await browser.pageInChromium();
+  ({ origin, page } = browsed);
 });
 
-after(async () => {
-  await context?.close();
-  served?.stop();
-});
+after(async () => browsed?.close());
 
 const settle = () => browser.settle(page);
 const openPage = (files, cmos, query) => browser.openPage(page, origin, files, cmos, query);
@@ -256,5 +248,5 @@ test('every key of the program\'s table gives on the page what it gives natively
 });
 
 test('the page met no errors of its own', () => {
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(browsed.errors, []);
 });

@@ -24,26 +24,16 @@ const machines = [
   },
 ];
 
-let served;
+let browsed;
 let origin;
-let context;
 let page;
-const requests = [];
-const pageErrors = [];
 
 before(async () => {
-  served = await browser.servePage();
-  origin = served.origin;
-  context = await browser.launchChromium();
-  page = context.pages()[0] || (await context.newPage());
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('pageerror', (e) => pageErrors.push(e.stack || String(e)));
+  browsed = await browser.pageInChromium();
+  ({ origin, page } = browsed);
 });
 
-after(async () => {
-  await context?.close();
-  served?.stop();
-});
+after(async () => browsed?.close());
 
 const settle = () => browser.settle(page);
 const type = (script) => browser.type(page, script);
@@ -176,14 +166,14 @@ test('the screen blinks, and with sound allowed the tunes reach the speaker', as
 });
 
 test('the page met no errors of its own', () => {
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(browsed.errors, []);
 });
 
 test('nothing but the page\'s own files is requested', () => {
   const own = new Set(['/', '/?delay-ms=0', '/index.html', '/keys.js', '/files.js', '/page.js',
     '/page.css', '/geomatch.js', '/geomatch.wasm']);
-  assert.ok(requests.length > 0);
-  for (const url of requests) {
+  assert.ok(browsed.requests.length > 0);
+  for (const url of browsed.requests) {
     if (url.startsWith('blob:' + origin + '/') || url.startsWith('data:')) continue;
     assert.ok(url.startsWith(origin + '/'), url);
     assert.ok(own.has(url.slice(origin.length)), url);
