@@ -175,10 +175,11 @@ test('the page\'s address sets only what it names: each parameter checked, and p
 });
 
 test('the keyboard alone reaches every control, and comes back to the program', async () => {
-  await openPage({}, null);
+  await openPage({}, cmosImage(mkdtempSync(join(tmpdir(), 'gm-web-'))));
+  await startRun(); // a run on a CMOS image offers it as a download at once
   const active = () => page.evaluate(() => {
     const e = document.activeElement;
-    return e.id || e.dataset.role || e.getAttribute('href') || e.tagName;
+    return e.id || e.dataset.role || e.getAttribute('download') || e.getAttribute('href') || e.tagName;
   });
   assert.equal(await active(), 'screen', 'a run begins with the focus on the screen');
   // While the screen has the focus, Tab is the program's key.
@@ -195,7 +196,7 @@ test('the keyboard alone reaches every control, and comes back to the program', 
     await page.keyboard.press('Tab');
   }
   assert.deepEqual(reached, ['rom', 'even', 'odd', 'option', 'cmos', 'segment', 'video', 'sound',
-    'forget', 'start', 'LICENSE.txt', 'NOTICES.txt', 'EMSCRIPTEN-NOTICES.txt']);
+    'forget', 'start', 'machine.nvr', 'LICENSE.txt', 'NOTICES.txt', 'EMSCRIPTEN-NOTICES.txt']);
   assert.equal(await active(), 'screen', 'Tab did not come back to the screen');
   await page.keyboard.press('Control+m');
   await page.keyboard.press('Shift+Tab');
@@ -207,6 +208,11 @@ test('the keyboard alone reaches every control, and comes back to the program', 
   assert.equal(await active(), 'screen');
   assert.deepEqual(await page.evaluate(() => window.geomatch.typed()), [9, 99, 0, 15]);
   assert.deepEqual(await axeViolations(), []);
+  // Once the run has ended, Tab leaves the screen for Start again.
+  await browser.type(page, 'cc<Esc>');
+  assert.ok(await page.evaluate(() => window.geomatch.ended()));
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'again');
 });
 
 test('on a 390-pixel phone the screen fills the width and the on-screen keys install a type', async () => {
