@@ -64,7 +64,13 @@ const geomatchFiles = (() => {
         `one size, and these have ${a.size} and ${b.size} bytes.` };
     }
     const [bytesA, bytesB] = [new Uint8Array(await a.arrayBuffer()), new Uint8Array(await b.arrayBuffer())];
-    const order = await pairOrder(bytesA, bytesB);
+    let order;
+    try {
+      order = await pairOrder(bytesA, bytesB);
+    } catch (error) {
+      return { error: `${nameA} and ${nameB} were not taken: the page could not compare them in ` +
+        `this browser (${error.message || error}).` };
+    }
     if (order === 0) {
       return { error: `${nameA} and ${nameB} were not taken: in neither order do they give a ` +
         'system BIOS (a jump at F000:FFF0 and a date at F000:FFF5). Are they the two chips of one BIOS?' };
