@@ -1,9 +1,11 @@
-// Disk image geometry: VHDs made by qemu-img, HDI and HDX headers, raw images with and without
-// a partition table, and the truncated or lying ones that are refused with the reason.
+// Disk image geometry: VHDs, VMDKs and VDIs made by qemu-img, CHDs made by chdman, HDI and HDX
+// headers, raw images with and without a partition table, and the truncated or lying ones that
+// are refused with the reason.
 #include "host/disk_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +22,38 @@ using test::TempDir;
 void put_le(std::vector<uint8_t>& b, std::size_t at, uint64_t v, int n) {
   for (int i = 0; i < n; ++i)
     b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void put_be(std::vector<uint8_t>& b, std::size_t at, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
+}
+
+// A VHD checksum: the one's complement of the sum of the bytes of [at, at + len), its own four
+// bytes (at + sum_at) taken as zero, written there.
+void vhd_sum(std::vector<uint8_t>& b, std::size_t at, std::size_t len, std::size_t sum_at) {
+  put_be(b, at + sum_at, 0, 4);
+  uint32_t sum = 0;
+  for (std::size_t i = at; i < at + len; ++i) sum += b[i];
+  put_be(b, at + sum_at, ~sum, 4);
+}
+
+// A VHD footer alone: type 2 fixed, 3 dynamic; current size, geometry, data offset.
+std::vector<uint8_t> vhd_footer(uint64_t current, unsigned c, unsigned h, unsigned s, int type,
+                                uint64_t data_offset = ~0ULL) {
+  std::vector<uint8_t> b(512, 0);
+  std::copy_n("conectix", 8, b.begin());
+  put_be(b, 8, 2, 4);
+  put_be(b, 12, 0x00010000, 4);
+  put_be(b, 16, data_offset, 8);
+  put_be(b, 40, current, 8);
+  put_be(b, 48, current, 8);
+  put_be(b, 56, c, 2);
+  b[58] = static_cast<uint8_t>(h);
+  b[59] = static_cast<uint8_t>(s);
+  put_be(b, 60, static_cast<uint64_t>(type), 4);
+  vhd_sum(b, 0, 512, 64);
+  return b;
 }
 
 std::vector<uint8_t> hdi(uint32_t c, uint32_t h, uint32_t s, uint32_t data) {
@@ -66,13 +100,22 @@ std::vector<uint8_t> raw(unsigned c, unsigned h, unsigned s, bool lying = false)
   return b;
 }
 
+// Runs a tool that makes an image (qemu-img from Debian's qemu-utils, chdman from mame-tools).
+void make(const std::string& cmd) {
+  EXPECT_EQ(std::system((cmd + " >/dev/null").c_str()), 0) << cmd;
+}
+
+std::string qemu_img(const TempDir& dir, const std::string& format, const std::string& name,
+                     const std::string& size, const std::string& options = "") {
+  const std::string path = dir.file(name);
+  make("qemu-img create -q -f " + format + (options.empty() ? "" : " -o " + options) + " " + path +
+       " " + size);
+  return path;
+}
+
 std::string qemu_vhd(const TempDir& dir, const std::string& name, const std::string& size,
                      bool fixed) {
-  const std::string path = dir.file(name);
-  const std::string cmd = "qemu-img create -q -f vpc " +
-                          std::string(fixed ? "-o subformat=fixed " : "") + path + " " + size;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (qemu-img is in Debian's qemu-utils)";
-  return path;
+  return qemu_img(dir, "vpc", name, size, fixed ? "subformat=fixed" : "");
 }
 
 struct Case {
@@ -82,12 +125,37 @@ struct Case {
   std::string format_or_reason;
 };
 
-TEST(DiskImage, GeometryOrAReasonedRefusal) {
-  TempDir dir;
-  auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DiskImageResult r = read_disk_image(c.path);
+    if (c.c == 0) {
+      EXPECT_FALSE(r.geometry);
+      EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find(c.format_or_reason), std::string::npos) << r.error;
+      continue;
+    }
+    ASSERT_TRUE(r.geometry) << r.error;
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.format, c.format_or_reason);
+    EXPECT_EQ(r.geometry->cyls, c.c);
+    EXPECT_EQ(r.geometry->heads, c.h);
+    EXPECT_EQ(r.geometry->spt, c.s);
+  }
+}
+
+// A file of dir holding bytes; its path.
+struct Files {
+  const TempDir& dir;
+  std::string operator()(const std::string& name, const std::vector<uint8_t>& bytes) const {
     test::write_bytes(dir.file(name), bytes);
     return dir.file(name);
-  };
+  }
+};
+
+TEST(DiskImage, GeometryOrAReasonedRefusal) {
+  TempDir dir;
+  const Files file{dir};
   const std::string fixed = qemu_vhd(dir, "fixed.vhd", "20M", true);
   // A fixed VHD whose data was cut short (its footer kept), and a dynamic one without its end.
   std::vector<uint8_t> truncated = test::read_bytes(fixed);
@@ -97,7 +165,10 @@ TEST(DiskImage, GeometryOrAReasonedRefusal) {
   std::vector<uint8_t> lying = test::read_bytes(fixed);
   lying[lying.size() - 512 + 57] = 99;  // heads changed, checksum not
 
-  const std::vector<Case> cases = {
+  std::vector<uint8_t> cut_raw = raw(615, 4, 17);
+  cut_raw.resize(std::size_t{100} * 4 * 17 * 512);
+
+  expect_cases({
       {"fixed VHD of 10 MiB", qemu_vhd(dir, "10.vhd", "10M", true), 302, 4, 17, "VHD footer"},
       {"fixed VHD of 20 MiB", fixed, 603, 4, 17, "VHD footer"},
       {"dynamic VHD of 100 MiB", qemu_vhd(dir, "100.vhd", "100M", false), 1004, 12, 17,
@@ -118,27 +189,76 @@ TEST(DiskImage, GeometryOrAReasonedRefusal) {
        "partition table"},
       {"raw whose partition lies", file("lie.img", raw(306, 4, 17, true)), 0, 0, 0,
        "not its last sector"},
+      {"raw that ends before its partition", file("cut.img", cut_raw), 0, 0, 0,
+       "truncated: partition 1 ends at sector 41819, the file holds 6800 sectors"},
       {"raw without a partition table", file("blank.img", std::vector<uint8_t>(306 * 4 * 17 * 512)),
        0, 0, 0, "the geometry cannot be known"},
       {"empty file", file("empty.img", {}), 0, 0, 0, "the geometry cannot be known"},
       {"missing file", dir.file("none.vhd"), 0, 0, 0, "No such file"},
+  });
+}
+
+// The sizes in a VHD footer cannot wrap a check, and a dynamic or differencing disk is followed
+// to its dynamic header and block table.
+TEST(DiskImage, VhdFootersAndDynamicHeadersCheckedAgainstTheFile) {
+  TempDir dir;
+  const Files file{dir};
+  const std::vector<uint8_t> dynamic = test::read_bytes(qemu_vhd(dir, "dyn.vhd", "20M", false));
+  ASSERT_GE(dynamic.size(), 2048u);
+  // qemu-img puts the footer's copy at 0, the dynamic header at 512, its block table at 1536.
+  constexpr std::size_t kHeader = 512;
+  const std::size_t footer = dynamic.size() - 512;
+  auto changed = [&](auto&& edit) {
+    std::vector<uint8_t> b = dynamic;
+    edit(b);
+    vhd_sum(b, footer, 512, 64);
+    vhd_sum(b, kHeader, 1024, 36);
+    return b;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const DiskImageResult r = read_disk_image(c.path);
-    if (c.c == 0) {
-      EXPECT_FALSE(r.geometry);
-      EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
-      EXPECT_NE(r.error.find(c.format_or_reason), std::string::npos) << r.error;
-      continue;
-    }
-    ASSERT_TRUE(r.geometry) << r.error;
-    EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.format, c.format_or_reason);
-    EXPECT_EQ(r.geometry->cyls, c.c);
-    EXPECT_EQ(r.geometry->heads, c.h);
-    EXPECT_EQ(r.geometry->spt, c.s);
-  }
+  const uint64_t huge = ~uint64_t{0};
+  // A block written by qemu-io lies between the block table and the footer.
+  const std::string written = qemu_vhd(dir, "written.vhd", "20M", false);
+  make("qemu-io -f vpc -c 'write -P 85 0 4k' " + written);
+  std::vector<uint8_t> cut_written = test::read_bytes(written);
+  ASSERT_GT(cut_written.size(), dynamic.size() + (1 << 20));
+  cut_written.erase(cut_written.end() - 512 - (1 << 20), cut_written.end() - 512);
+  expect_cases({
+      {"fixed footer alone saying 2^64-1 bytes", file("ff.vhd", vhd_footer(huge, 1024, 16, 63, 2)),
+       0, 0, 0, "truncated"},
+      {"fixed footer alone saying 2^64-512 bytes",
+       file("fe.vhd", vhd_footer(huge - 511, 1024, 16, 63, 2)), 0, 0, 0, "truncated"},
+      {"dynamic footer alone", file("d.vhd", vhd_footer(20 << 20, 1024, 16, 63, 3)), 0, 0, 0,
+       "VHD dynamic header: missing: the file is a footer alone"},
+      {"data offset beyond the file",
+       file("far.vhd", changed([&](auto& b) { put_be(b, footer + 16, 1 << 20, 8); })), 0, 0, 0,
+       "VHD dynamic header: missing: the footer places it at byte 1048576"},
+      {"data offset at a footer's copy",
+       file("copy.vhd", changed([&](auto& b) { put_be(b, footer + 16, 0, 8); })), 0, 0, 0,
+       "no \"cxsparse\" header at byte 0"},
+      {"dynamic header changed, checksum not",
+       file("sum.vhd",
+            [&] {
+              std::vector<uint8_t> b = dynamic;
+              b[kHeader + 40] ^= 1;
+              return b;
+            }()),
+       0, 0, 0, "VHD dynamic header: its checksum does not match"},
+      {"block table beyond the file",
+       file("tab.vhd", changed([&](auto& b) { put_be(b, kHeader + 16, 1 << 30, 8); })), 0, 0, 0,
+       "entries at byte 1073741824 runs past the end"},
+      {"block table too small for the disk",
+       file("few.vhd", changed([&](auto& b) { put_be(b, kHeader + 28, 2, 4); })), 0, 0, 0,
+       "its block table of 2 blocks of 2097152 bytes cannot hold the 20"},
+      {"a block beyond the file",
+       file("blk.vhd", changed([&](auto& b) { put_be(b, 1536 + 4 * 3, 0x10000, 4); })), 0, 0, 0,
+       "block 3 lies at byte 33554432, beyond the end"},
+      {"dynamic VHD with a block written", written, 603, 4, 17, "VHD footer"},
+      {"the same with its block cut off", file("cutw.vhd", cut_written), 0, 0, 0,
+       "VHD dynamic header: truncated: block 0 lies at byte"},
+      {"differencing disk",
+       file("diff.vhd", changed([&](auto& b) { put_be(b, footer + 60, 4, 4); })), 603, 4, 17,
+       "VHD footer"},
+  });
 }
 
 }  // namespace
