@@ -87,6 +87,7 @@ bool parse_extent(std::string_view line, Extent& e) {
   if (!decimal(word(), e.sectors) || e.sectors == 0) return false;
   e.type = word();
   line = trim(line);
+  if (e.type == "ZERO" && line.empty()) return true;  // zeros need no file
   if (line.size() < 2 || line[0] != '"') return false;
   const std::size_t close = line.find('"', 1);
   if (close == std::string_view::npos || close == 1) return false;

@@ -21,12 +21,12 @@ using test::TempDir;
 
 void put_le(std::vector<uint8_t>& b, std::size_t at, uint64_t v, int n) {
   for (int i = 0; i < n; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    b.at(at + static_cast<std::size_t>(i)) = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void put_be(std::vector<uint8_t>& b, std::size_t at, uint64_t v, int n) {
   for (int i = 0; i < n; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
+    b.at(at + static_cast<std::size_t>(i)) = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
 }
 
 // A VHD checksum: the one's complement of the sum of the bytes of [at, at + len), its own four
@@ -258,6 +258,170 @@ TEST(DiskImage, VhdFootersAndDynamicHeadersCheckedAgainstTheFile) {
       {"differencing disk",
        file("diff.vhd", changed([&](auto& b) { put_be(b, footer + 60, 4, 4); })), 603, 4, 17,
        "VHD footer"},
+  });
+}
+
+// The offset of the first occurrence of text in bytes.
+std::size_t find(const std::vector<uint8_t>& bytes, std::string_view text) {
+  const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+  EXPECT_NE(at, bytes.end()) << text;
+  return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// CHDs as chdman makes them, blank or compressed from a raw disk: the geometry given with
+// -chs, read back from the hard-disk metadata; then each part of the file damaged in turn.
+TEST(DiskImage, ChdGeometryAsChdmanMadeIt) {
+  TempDir dir;
+  const Files file{dir};
+  auto chd = [&](const std::string& name, const std::string& options) {
+    make("chdman createhd -o " + dir.file(name) + " " + options + " 2>&1");
+    return dir.file(name);
+  };
+  test::write_bytes(dir.file("zeros.img"), std::vector<uint8_t>(std::size_t{306} * 4 * 17 * 512));
+  const std::string blank = chd("blank.chd", "-chs 615,4,17");
+  const std::vector<uint8_t> b = test::read_bytes(blank);
+  ASSERT_GT(b.size(), 124u);
+  const std::size_t meta = find(b, "GDDD");
+  auto changed = [&](auto&& edit) {
+    std::vector<uint8_t> c = b;
+    edit(c);
+    return c;
+  };
+  expect_cases({
+      {"blank 615/4/17", blank, 615, 4, 17, "CHD metadata"},
+      {"blank 1024/16/63", chd("big.chd", "-chs 1024,16,63"), 1024, 16, 63, "CHD metadata"},
+      {"compressed from a raw disk",
+       chd("zip.chd", "-i " + dir.file("zeros.img") + " -chs 306,4,17 -c zlib"), 306, 4, 17,
+       "CHD metadata"},
+      {"sectors of 256 bytes", chd("256.chd", "-chs 100,4,17 -ss 256"), 0, 0, 0,
+       "CHD metadata: its sectors are of 256 bytes, not 512"},
+      {"more cylinders than its data", file("more.chd", changed([&](auto& c) {
+                                              const std::size_t at = find(c, "CYLS:615");
+                                              c[at + 5] = '9';
+                                            })),
+       0, 0, 0, "its geometry 915/4/17 needs more sectors than the 41820 it holds"},
+      {"a version 2 header", file("v2.chd", changed([&](auto& c) { c[15] = 2; })), 0, 0, 0,
+       "CHD header: version 2: MAME reads versions 3 to 5 only"},
+      {"a header of the wrong length", file("len.chd", changed([&](auto& c) { c[11] = 120; })), 0,
+       0, 0, "its length is 120 bytes, not the 124 of version 5"},
+      {"no hard-disk metadata", file("cd.chd", changed([&](auto& c) { c[meta + 3] = 'X'; })), 0, 0,
+       0, "no hard-disk geometry ('GDDD')"},
+      {"a list of entries that never ends", file("loop.chd", changed([&](auto& c) {
+                                                   c[meta + 3] = 'X';
+                                                   put_be(c, meta + 8, meta, 8);
+                                                 })),
+       0, 0, 0, "its list of entries does not end"},
+      {"geometry text not of its form",
+       file("text.chd", changed([&](auto& c) { c[find(c, "HEADS")] = 'h'; })), 0, 0, 0,
+       "its hard-disk geometry is not the text CYLS:c,HEADS:h,SECS:s,BPS:b"},
+      {"cut in its metadata entry",
+       file("cut1.chd", {b.begin(), b.begin() + static_cast<std::ptrdiff_t>(meta + 20)}), 0, 0, 0,
+       "truncated: its hard-disk geometry runs past the end"},
+      {"cut before its metadata",
+       file("cut2.chd", {b.begin(), b.begin() + static_cast<std::ptrdiff_t>(meta - 1)}), 0, 0, 0,
+       "truncated: an entry at byte"},
+      {"cut in its header", file("cut3.chd", {b.begin(), b.begin() + 100}), 0, 0, 0,
+       "CHD header: truncated"},
+  });
+}
+
+std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A descriptor file of one flat extent, the geometry lines given.
+std::vector<uint8_t> descriptor(const std::string& extent, const std::string& ddb) {
+  return bytes_of(
+      "# Disk DescriptorFile\nversion=1\nCID=fffffffe\nparentCID=ffffffff\n"
+      "createType=\"monolithicFlat\"\n\n# Extent description\n" +
+      extent + "\n\n# The Disk Data Base\n#DDB\n\n" + ddb);
+}
+
+// VMDKs as qemu-img makes them, which cannot be given a geometry: it writes 16 heads (255 for
+// a SCSI adapter), 63 sectors per track and as many cylinders as the size holds. Descriptors
+// the test writes give any other geometry, and their extents are checked as files.
+TEST(DiskImage, VmdkGeometryFromItsDescriptor) {
+  TempDir dir;
+  const Files file{dir};
+  const std::string sparse = qemu_img(dir, "vmdk", "s.vmdk", "20M");
+  const std::string flat = qemu_img(dir, "vmdk", "f.vmdk", "20M", "subformat=monolithicFlat");
+  std::vector<uint8_t> no_descriptor = test::read_bytes(sparse);
+  put_le(no_descriptor, 28, 0, 8);
+  std::vector<uint8_t> cut_sparse = test::read_bytes(sparse);
+  cut_sparse.resize(4096);
+  file("disk-flat.img", std::vector<uint8_t>(std::size_t{41820} * 512));
+  file("short-flat.img", std::vector<uint8_t>(std::size_t{41000} * 512));
+  const std::string g615 =
+      "ddb.geometry.cylinders = \"615\"\nddb.geometry.heads = \"4\"\n"
+      "ddb.geometry.sectors = \"17\"\n";
+  expect_cases({
+      {"monolithic sparse of 20 MiB", sparse, 40, 16, 63, "VMDK descriptor"},
+      {"monolithic sparse, SCSI adapter",
+       qemu_img(dir, "vmdk", "l.vmdk", "100M", "adapter_type=lsilogic"), 12, 255, 63,
+       "VMDK descriptor"},
+      {"stream-optimised", qemu_img(dir, "vmdk", "o.vmdk", "20M", "subformat=streamOptimized"), 40,
+       16, 63, "VMDK descriptor"},
+      {"descriptor with a flat extent", flat, 40, 16, 63, "VMDK descriptor"},
+      {"descriptor with sparse extents",
+       qemu_img(dir, "vmdk", "t.vmdk", "20M", "subformat=twoGbMaxExtentSparse"), 40, 16, 63,
+       "VMDK descriptor"},
+      {"descriptor of 615/4/17",
+       file("a.vmdk", descriptor("RW 41820 FLAT \"disk-flat.img\" 0", g615)), 615, 4, 17,
+       "VMDK descriptor"},
+      {"descriptor of two extents, one of them zeros",
+       file("z.vmdk", descriptor("RW 41000 FLAT \"short-flat.img\" 0\nRW 820 ZERO", g615)),
+       615, 4, 17, "VMDK descriptor"},
+      {"geometry beyond its extents",
+       file("b.vmdk", descriptor("RW 41000 FLAT \"short-flat.img\" 0", g615)), 0, 0, 0,
+       "its geometry 615/4/17 needs more sectors than the 41000 it holds"},
+      {"flat extent shorter than the descriptor says",
+       file("c.vmdk", descriptor("RW 41820 FLAT \"short-flat.img\" 0", g615)), 0, 0, 0,
+       "truncated: extent \"short-flat.img\" holds 41000 sectors, the descriptor takes 41820"},
+      {"extent missing", file("d.vmdk", descriptor("RW 41820 FLAT \"gone\x1b[31m.img\" 0", g615)),
+       0, 0, 0, "extent \"gone\\x1b[31m.img\": No such file"},
+      {"flat extent that is no sparse one",
+       file("e.vmdk", descriptor("RW 41820 SPARSE \"disk-flat.img\"", g615)), 0, 0, 0,
+       "extent \"disk-flat.img\" is no sparse VMDK extent"},
+      {"extent line not of its form",
+       file("f2.vmdk", descriptor("RW many FLAT \"disk-flat.img\" 0", g615)), 0, 0, 0,
+       "line 8 is no extent of the form ACCESS SECTORS TYPE \"FILE\" [OFFSET]"},
+      {"no heads",
+       file("g.vmdk", descriptor("RW 41820 FLAT \"disk-flat.img\" 0",
+                                 "ddb.geometry.cylinders = \"615\"\n"
+                                 "ddb.geometry.sectors = \"17\"\n")),
+       0, 0, 0, "VMDK descriptor: it gives no ddb.geometry.heads"},
+      {"no extent", file("h.vmdk", descriptor("", g615)), 0, 0, 0, "it names no extent"},
+      {"sparse without its descriptor", file("n.vmdk", no_descriptor), 0, 0, 0,
+       "VMDK header: it embeds no descriptor"},
+      {"sparse cut short", file("cut.vmdk", cut_sparse), 0, 0, 0, "VMDK header: truncated"},
+  });
+}
+
+// VDIs as qemu-img makes them carry no geometry (it leaves the fields 0), which is refused;
+// the geometry fields as VirtualBox fills them are read.
+TEST(DiskImage, VdiGeometryFromItsHeader) {
+  TempDir dir;
+  const Files file{dir};
+  const std::string made = qemu_img(dir, "vdi", "q.vdi", "21M");
+  std::vector<uint8_t> filled = test::read_bytes(made);
+  ASSERT_GE(filled.size(), 512u);
+  put_le(filled, 0x15C, 615, 4);
+  put_le(filled, 0x160, 4, 4);
+  put_le(filled, 0x164, 17, 4);
+  std::vector<uint8_t> more = filled;
+  put_le(more, 0x15C, 700, 4);
+  std::vector<uint8_t> sector = filled;
+  put_le(sector, 0x168, 4096, 4);
+  const std::vector<uint8_t> fixed =
+      test::read_bytes(qemu_img(dir, "vdi", "f.vdi", "2M", "static=on"));
+  expect_cases({
+      {"as qemu-img makes it", made, 0, 0, 0, "VDI header: it gives no geometry (0/0/0)"},
+      {"geometry filled in", file("a.vdi", filled), 615, 4, 17, "VDI header"},
+      {"geometry beyond the disk", file("b.vdi", more), 0, 0, 0,
+       "its geometry 700/4/17 needs more sectors than the 43008 it holds"},
+      {"sectors of 4096 bytes", file("c.vdi", sector), 0, 0, 0, "sector size 4096, not 512"},
+      {"fixed disk cut short", file("d.vdi", {fixed.begin(), fixed.begin() + 4096}), 0, 0, 0,
+       "truncated: the fixed disk's 2 blocks run past the end"},
+      {"header cut short", file("e.vdi", {filled.begin(), filled.begin() + 200}), 0, 0, 0,
+       "VDI header: truncated"},
   });
 }
 
