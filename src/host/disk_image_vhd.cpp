@@ -52,10 +52,12 @@ std::string dynamic_fault(const ImageFile& f, const std::vector<uint8_t>& footer
            std::to_string(table) + " runs past the end of the file";
   // A block's bitmap has a bit for each of its sectors, in whole sectors.
   const uint64_t bitmap = (block / kSector / 8 + kSector - 1) / kSector * kSector;
+  // The entries past the disk's size are never read: only those before it are checked.
+  const uint64_t used = std::min(entries, current / block + (current % block != 0));
   constexpr uint64_t kChunk = 16384;  // entries read at once
   std::vector<uint8_t> chunk;
-  for (uint64_t first = 0; first < entries; first += kChunk) {
-    const uint64_t n = std::min(kChunk, entries - first);
+  for (uint64_t first = 0; first < used; first += kChunk) {
+    const uint64_t n = std::min(kChunk, used - first);
     if (!read_at(f.fd, table + first * 4, chunk, n * 4))
       return "truncated: its block table could not be read";
     for (uint64_t i = 0; i < n; ++i) {
