@@ -268,6 +268,22 @@ std::size_t find(const std::vector<uint8_t>& bytes, std::string_view text) {
   return static_cast<std::size_t>(at - bytes.begin());
 }
 
+// A CHD of the versions older chdmans made (3: a header of 120 bytes, 4: of 108): the data's
+// size at 28, the metadata's offset at 36, the geometry entry right behind the header.
+std::vector<uint8_t> old_chd(int version, std::size_t length) {
+  const std::string text = "CYLS:615,HEADS:4,SECS:17,BPS:512";
+  std::vector<uint8_t> b(length + 16 + text.size() + 1, 0);
+  std::copy_n("MComprHD", 8, b.begin());
+  put_be(b, 8, length, 4);
+  put_be(b, 12, static_cast<uint64_t>(version), 4);
+  put_be(b, 28, 41820 * 512, 8);
+  put_be(b, 36, length, 8);
+  std::copy_n("GDDD", 4, b.begin() + static_cast<std::ptrdiff_t>(length));
+  put_be(b, length + 4, 0x01000000 | (text.size() + 1), 4);
+  std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(length + 16));
+  return b;
+}
+
 // CHDs as chdman makes them, blank or compressed from a raw disk: the geometry given with
 // -chs, read back from the hard-disk metadata; then each part of the file damaged in turn.
 TEST(DiskImage, ChdGeometryAsChdmanMadeIt) {
@@ -300,6 +316,8 @@ TEST(DiskImage, ChdGeometryAsChdmanMadeIt) {
                                               c[at + 5] = '9';
                                             })),
        0, 0, 0, "its geometry 915/4/17 needs more sectors than the 41820 it holds"},
+      {"version 3", file("v3.chd", old_chd(3, 120)), 615, 4, 17, "CHD metadata"},
+      {"version 4", file("v4.chd", old_chd(4, 108)), 615, 4, 17, "CHD metadata"},
       {"a version 2 header", file("v2.chd", changed([&](auto& c) { c[15] = 2; })), 0, 0, 0,
        "CHD header: version 2: MAME reads versions 3 to 5 only"},
       {"a header of the wrong length", file("len.chd", changed([&](auto& c) { c[11] = 120; })), 0,
@@ -367,8 +385,8 @@ TEST(DiskImage, VmdkGeometryFromItsDescriptor) {
        file("a.vmdk", descriptor("RW 41820 FLAT \"disk-flat.img\" 0", g615)), 615, 4, 17,
        "VMDK descriptor"},
       {"descriptor of two extents, one of them zeros",
-       file("z.vmdk", descriptor("RW 41000 FLAT \"short-flat.img\" 0\nRW 820 ZERO", g615)),
-       615, 4, 17, "VMDK descriptor"},
+       file("z.vmdk", descriptor("RW 41000 FLAT \"short-flat.img\" 0\nRW 820 ZERO", g615)), 615, 4,
+       17, "VMDK descriptor"},
       {"geometry beyond its extents",
        file("b.vmdk", descriptor("RW 41000 FLAT \"short-flat.img\" 0", g615)), 0, 0, 0,
        "its geometry 615/4/17 needs more sectors than the 41000 it holds"},
