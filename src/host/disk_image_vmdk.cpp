@@ -25,7 +25,8 @@ constexpr uint64_t kDescriptorMax = 1 << 20;  // read at most this much of a des
 constexpr uint64_t kProbe = 2048;             // bytes that show a descriptor file
 constexpr uint64_t kSectorsMax = 1ULL << 48;  // more sectors than any disk has
 
-const std::string kHeader = "VMDK header", kDescriptor = "VMDK descriptor";
+constexpr const char* kHeader = "VMDK header";
+constexpr const char* kDescriptor = "VMDK descriptor";
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -210,9 +211,7 @@ Found sparse(const ImageFile& f) {
   if (at == 0) return refuse(kHeader, "it embeds no descriptor, and so no geometry");
   if (at > sectors || len > sectors - at)
     return refuse(kHeader, "truncated: its descriptor (sector " + std::to_string(at) + ", " +
-                               std::to_string(len) +
-                               " sectors) runs past the end of "
-                               "the file");
+                               std::to_string(len) + " sectors) runs past the end of the file");
   if (grains > sectors)
     return refuse(kHeader, "truncated: its data starts at sector " + std::to_string(grains) +
                                ", the file holds " + std::to_string(sectors));
@@ -228,8 +227,8 @@ Found vmdk(const ImageFile& f) {
   if (h.size() >= 4 && std::memcmp(h.data(), "KDMV", 4) == 0) return sparse(f);
   if (h.size() >= 4 && std::memcmp(h.data(), "COWD", 4) == 0)
     return refuse(kHeader,
-                  "a VMware 3 sparse disk (COWD): only version 4 disks and "
-                  "descriptors are read");
+                  "a VMware 3 sparse disk (COWD): only version 4 disks and descriptors "
+                  "are read");
   const std::string probe = text_at(f, 0, std::min(f.size, kProbe));
   if (!looks_like_descriptor(probe)) return {};
   return geometry(f, text_at(f, 0, std::min(f.size, kDescriptorMax)), 0, true);
