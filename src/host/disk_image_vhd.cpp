@@ -63,6 +63,11 @@ std::string dynamic_fault(const ImageFile& f, const std::vector<uint8_t>& footer
     for (uint64_t i = 0; i < n; ++i) {
       const uint64_t sector = be(&chunk[i * 4], 4);
       if (sector == kNoBlock) continue;
+      // The file starts with the footer's copy: no block lies there (nor in a hole of a
+      // sparse file's table, which reads as zeros and so ends the walk at once).
+      if (sector == 0)
+        return "block " + std::to_string(first + i) +
+               " lies at sector 0, over the copy of the footer";
       if (!inside(sector * kSector, bitmap + block, end))
         return "truncated: block " + std::to_string(first + i) + " lies at byte " +
                std::to_string(sector * kSector) + ", beyond the end of the file's data";
