@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/files.h"
@@ -38,14 +39,13 @@ void vhd_sum(std::vector<uint8_t>& b, std::size_t at, std::size_t len, std::size
   put_be(b, at + sum_at, ~sum, 4);
 }
 
-// A VHD footer alone: type 2 fixed, 3 dynamic; current size, geometry, data offset.
-std::vector<uint8_t> vhd_footer(uint64_t current, unsigned c, unsigned h, unsigned s, int type,
-                                uint64_t data_offset = ~0ULL) {
+// A VHD footer alone, of type 2 (fixed) or 3 (dynamic), its data offset none.
+std::vector<uint8_t> vhd_footer(uint64_t current, unsigned c, unsigned h, unsigned s, int type) {
   std::vector<uint8_t> b(512, 0);
   std::copy_n("conectix", 8, b.begin());
   put_be(b, 8, 2, 4);
   put_be(b, 12, 0x00010000, 4);
-  put_be(b, 16, data_offset, 8);
+  put_be(b, 16, ~uint64_t{0}, 8);
   put_be(b, 40, current, 8);
   put_be(b, 48, current, 8);
   put_be(b, 56, c, 2);
