@@ -42,7 +42,7 @@ Found vdi(const ImageFile& f) {
   if (cyls == 0 && heads == 0 && spt == 0)
     return refuse(format,
                   "it gives no geometry (0/0/0): the program that made it left the "
-                  "geometry to the emulator");
+                  "geometry to the emulator (--geometry C/H/S gives it)");
   return checked(format, cyls, heads, spt, disk);
 }
 
