@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "biostable/biostable.h"
-#include "shell/keys.h"
-#include "shell/look.h"
-#include "shell/services.h"
+#include "services/keys.h"
+#include "services/look.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "system/windows.h"

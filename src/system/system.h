@@ -65,7 +65,5 @@ bool image_intact(const uint8_t* table, int records, uint16_t expected);
 // run. checksum() runs it on the built-in catalogue.
 void check_image(const uint8_t* table, int records, uint16_t expected);
 extern const char* const download_service;  // telephone number that ends the failure message
-// The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
-uint16_t catalogue_sum(const uint8_t* table, int records);
 
 }  // namespace gm::system
