@@ -111,8 +111,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     biostable::found_type = static_cast<uint8_t>(t);
     if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
     const bool installed = system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t));
-    pc.cmos().flush();
-    if (!installed || !pc.cmos().failure().empty()) {
+    if (!installed) {
       const std::string why = pc.cmos().failure();
       machine::install(nullptr);
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
@@ -128,8 +127,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     }
     if (!ask || confirmed("Store the right checksum in " + o.cmos + "?")) {
       system::set_bios_chksum();  // as an installation stores it
-      pc.cmos().flush();
-      if (!pc.cmos().failure().empty()) {
+      if (!pc.commit_cmos()) {
         const std::string why = pc.cmos().failure();
         machine::install(nullptr);
         return fail(why, 1);

@@ -254,8 +254,6 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     machine::install(pc.get());
     outcome = run_program(program);
     machine::install(nullptr);
-    // Writes the program made after its last read of CMOS are saved now.
-    pc->cmos().flush();
   } catch (const std::exception& e) {
     machine::install(nullptr);
     outcome.status = 1;

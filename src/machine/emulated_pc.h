@@ -79,6 +79,7 @@ class EmulatedPc final : public Machine {
   void outportb(uint16_t port, uint8_t value) override;
   void disable() override;
   void enable() override;
+  bool commit_cmos() override;
   bool system_config(FarPtr& table) override;
   [[nodiscard]] uint8_t video_mode() const override;
   void set_cursor_shape(uint8_t start, uint8_t stop) override;

@@ -46,8 +46,9 @@ void type_drives_installed();
 
 // Installation and restart.
 // Installs type t for drive 0 or 1 (its parameter vector set to besttypeptr) and reads the
-// types back: when they match, the CMOS checksum is brought up to date and the result is true;
-// otherwise the type registers and the vector are put back as they were.
+// types back: when they match, the CMOS checksum is brought up to date, the CMOS committed
+// (machine::Machine::commit_cmos) and the result is true; otherwise, or when the commit fails,
+// the type registers and the vector are put back as they were.
 bool write_drive_type(int drive, uint8_t t);
 GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
