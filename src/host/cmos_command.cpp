@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/cmos_sum.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -45,14 +46,11 @@ std::string drive_line(int d, int16_t type) {
 }
 
 uint16_t stored_sum() {
-  return static_cast<uint16_t>((system::cmos_read(0x2E) << 8) | system::cmos_read(0x2F));
+  return static_cast<uint16_t>((system::cmos_read(machine::kCmosSumHigh) << 8) |
+                               system::cmos_read(machine::kCmosSumLow));
 }
 
-uint16_t computed_sum() {
-  uint16_t sum = 0;
-  for (uint8_t r = 0x10; r <= 0x2D; ++r) sum = static_cast<uint16_t>(sum + system::cmos_read(r));
-  return sum;
-}
+uint16_t computed_sum() { return machine::cmos_sum(system::cmos_read); }
 
 // Asks on the terminal; true for y.
 bool confirmed(const std::string& question) {
