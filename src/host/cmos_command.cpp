@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/cmos_sum.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -45,14 +46,11 @@ std::string drive_line(int d, int16_t type) {
 }
 
 uint16_t stored_sum() {
-  return static_cast<uint16_t>((system::cmos_read(0x2E) << 8) | system::cmos_read(0x2F));
+  return static_cast<uint16_t>((system::cmos_read(machine::kCmosSumHigh) << 8) |
+                               system::cmos_read(machine::kCmosSumLow));
 }
 
-uint16_t computed_sum() {
-  uint16_t sum = 0;
-  for (uint8_t r = 0x10; r <= 0x2D; ++r) sum = static_cast<uint16_t>(sum + system::cmos_read(r));
-  return sum;
-}
+uint16_t computed_sum() { return machine::cmos_sum(system::cmos_read); }
 
 // Asks on the terminal; true for y.
 bool confirmed(const std::string& question) {
@@ -111,8 +109,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     biostable::found_type = static_cast<uint8_t>(t);
     if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
     const bool installed = system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t));
-    pc.cmos().flush();
-    if (!installed || !pc.cmos().failure().empty()) {
+    if (!installed) {
       const std::string why = pc.cmos().failure();
       machine::install(nullptr);
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
@@ -128,8 +125,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     }
     if (!ask || confirmed("Store the right checksum in " + o.cmos + "?")) {
       system::set_bios_chksum();  // as an installation stores it
-      pc.cmos().flush();
-      if (!pc.cmos().failure().empty()) {
+      if (!pc.commit_cmos()) {
         const std::string why = pc.cmos().failure();
         machine::install(nullptr);
         return fail(why, 1);
