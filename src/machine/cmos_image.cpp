@@ -22,9 +22,9 @@ namespace gm::machine {
 namespace {
 
 std::string size_problem(std::size_t size) {
-  if (size >= kCmosMinSize && size <= kCmosMaxSize) return {};
-  return (size < kCmosMinSize ? "too small for a CMOS image (" : "too large for a CMOS image (") +
-         std::to_string(size) + " bytes, 64 to 65536 expected)";
+  if (cmos_image_size(size)) return {};
+  return "not a CMOS image: " + std::to_string(size) +
+         " bytes (a CMOS image is 64, 128, 256 or 512 bytes)";
 }
 
 std::string lock_problem(int fd) {
@@ -56,9 +56,11 @@ UniqueFd create(const std::string& path, std::size_t size, std::string& why) {
 
 }  // namespace
 
-bool cmos_size_for_new_image(std::size_t size) {
+bool cmos_image_size(std::size_t size) {
   return size == 64 || size == 128 || size == 256 || size == 512;
 }
+
+bool cmos_size_for_new_image(std::size_t size) { return cmos_image_size(size); }
 
 std::vector<uint8_t> default_cmos_contents(std::size_t size) {
   std::vector<uint8_t> b(std::max(size, kCmosMinSize), 0);
