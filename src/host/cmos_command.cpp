@@ -81,6 +81,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
 
   ConfigResult cfg = build_config(o);  // opens and locks the image, as a full-screen run does
   if (!cfg.error.empty()) return fail(cfg.error);
+  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;

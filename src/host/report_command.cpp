@@ -79,6 +79,7 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
                  const char* command) {
   ConfigResult cfg = build_config(o);
   if (!cfg.error.empty()) return command_error(io, command, cfg.error);
+  for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);

@@ -17,6 +17,7 @@
 #include "host/terminal.h"
 #include "machine/cmos.h"
 #include "machine/fd.h"
+#include "machine/printable.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
 
@@ -76,7 +77,22 @@ ConfigResult build_config(const Options& o) {
       out.error = "--rom-pair " + r.error;
       return out;
     }
+    if (machine::halves_look_swapped(r.image)) {
+      const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
+      out.error = "--rom-pair " + even + " " + odd +
+                  ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
+                  even + ")";
+      return out;
+    }
     c.system_rom = std::move(r.image);
+  }
+  if (!c.system_rom.empty()) {
+    if (const std::string why = machine::not_a_system_bios(c.system_rom); !why.empty()) {
+      const std::string given = o.rom.empty() ? "--rom-pair " + machine::printable(o.rom_even) +
+                                                    " " + machine::printable(o.rom_odd)
+                                              : "--rom " + machine::printable(o.rom);
+      out.rom_warnings.push_back(given + ": does not look like a system BIOS (" + why + ")");
+    }
   }
   // The system ROM ends at FFFFFh and takes at least segment F000; an adapter ROM must end
   // below it, or it would cover the BIOS the program reads.
@@ -229,7 +245,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   // terminal it is shown over the first screen until a key is read, and written when the
   // terminal is given back.
   if (!in_terminal)
-    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+    for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
       for (const auto& w : *lines) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
@@ -243,11 +259,10 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     } else if (in_terminal) {
       auto t = std::make_unique<TerminalFrontEnd>();
       term = t.get();
-      if (!cfg.warnings.empty()) {
-        std::vector<std::string> lines;
-        for (const auto& w : cfg.warnings) lines.push_back("geomatch: " + w);
-        term->show_notice(lines);
-      }
+      std::vector<std::string> lines;
+      for (const auto* warnings : {&cfg.rom_warnings, &cfg.warnings})
+        for (const auto& w : *warnings) lines.push_back("geomatch: " + w);
+      if (!lines.empty()) term->show_notice(lines);
       front = std::move(t);
     }
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
@@ -269,7 +284,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
                  dos_prompt);
   }
   if (in_terminal)
-    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+    for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
       for (const auto& w : *lines) print_line(io.err, w);
   if (term != nullptr && term->charset() != Charset::unicode)
     print_line(io.err, charset_notice(term->charset()));
