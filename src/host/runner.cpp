@@ -13,10 +13,12 @@
 #include <memory>
 
 #include "host/headless.h"
+#include "host/output.h"
 #include "host/screen_png.h"
 #include "host/terminal.h"
 #include "machine/cmos.h"
 #include "machine/fd.h"
+#include "machine/file_replace.h"
 #include "machine/printable.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
@@ -26,20 +28,14 @@ namespace {
 
 constexpr int kTerminalDelayMs = 5;
 
-// Writes text to path ("-": out). Returns an error line, empty on success.
+// Writes text to path ("-": out) whole: a file there keeps its old contents unless all of text
+// could be written. Returns an error line, empty on success.
 std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
                        std::FILE* out) {
-  if (path == "-") {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
-    return {};
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return option + " " + path + ": cannot be created";
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) return option + " " + path + ": could not be written";
-  return {};
+  const std::string why =
+      path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
+  if (why.empty()) return {};
+  return option + " " + machine::printable(path) + ": could not be written (" + why + ")";
 }
 
 // A dump file named on the command line must be possible to write at the stop: its folder
@@ -50,9 +46,17 @@ std::string dump_path_error(const std::string& option, const std::string& path) 
   std::error_code ec;
   const fs::path p(path);
   const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-  if (!fs::is_directory(folder, ec)) return option + " " + path + ": no such folder";
-  if (fs::is_directory(p, ec)) return option + " " + path + ": is a folder";
+  if (!fs::is_directory(folder, ec))
+    return option + " " + machine::printable(path) + ": no such folder";
+  if (fs::is_directory(p, ec)) return option + " " + machine::printable(path) + ": is a folder";
   return {};
+}
+
+// What a CMOS holds now (reads of a CMOS in memory change nothing).
+std::vector<uint8_t> contents(machine::Cmos& cmos) {
+  std::vector<uint8_t> bytes(cmos.size());
+  for (std::size_t r = 0; r < bytes.size(); ++r) bytes[r] = cmos.read(r);
+  return bytes;
 }
 
 void print_line(std::FILE* err, const std::string& line) {
@@ -253,6 +257,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   TerminalFrontEnd* term = nullptr;
   RunOutcome outcome;
   std::unique_ptr<machine::EmulatedPc> pc;
+  std::vector<uint8_t> cmos_at_start;
+  bool memory_changed = false;  // the program wrote a CMOS that lives in memory only
   try {
     if (headless) {
       front = std::make_unique<HeadlessFrontEnd>(o.keys.value_or(std::vector<uint8_t>{}));
@@ -266,11 +272,13 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       front = std::move(t);
     }
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
+    if (o.cmos.empty()) cmos_at_start = contents(pc->cmos());
     machine::install(pc.get());
     outcome = run_program(program);
     machine::install(nullptr);
     // Writes the program made after its last read of CMOS are saved now.
     pc->cmos().flush();
+    memory_changed = o.cmos.empty() && contents(pc->cmos()) != cmos_at_start;
   } catch (const std::exception& e) {
     machine::install(nullptr);
     outcome.status = 1;
@@ -301,7 +309,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       failed = write_dump("--screen-attrs", o.screen_attrs, screen_attrs(view), io.out);
     if (failed.empty() && !o.screen_png.empty()) {
       const std::string png = screen_png(view);
-      failed = png.empty() ? "--screen-png " + o.screen_png + ": the picture could not be encoded"
+      failed = png.empty() ? "--screen-png " + machine::printable(o.screen_png) +
+                                 ": the picture could not be encoded"
                            : write_dump("--screen-png", o.screen_png, png, io.out);
     }
     if (!failed.empty()) {
@@ -309,11 +318,21 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       if (outcome.status == 0) outcome.status = 1;
     }
     if (outcome.restarted) {
-      const auto text = power_on_text(pc->last_power_on());
-      std::fputs(text.c_str(), io.out);
-      std::fflush(io.out);
+      if (const std::string why = write_checked(io.out, power_on_text(pc->last_power_on()));
+          !why.empty()) {
+        print_line(io.err, "the restart report could not be written (" + why + ")" +
+                               (o.cmos.empty() ? ""
+                                               : "; the installation is saved in " +
+                                                     machine::printable(o.cmos)));
+        if (outcome.status == 0) outcome.status = 1;
+      }
     }
   }
+  // What the program installed is gone with the run: said last.
+  if (memory_changed)
+    print_line(io.err,
+               "no --cmos: CMOS lived in memory only, nothing was saved (give --cmos FILE to keep "
+               "an installation)");
   pc.reset();
   front.reset();
   return outcome.status;

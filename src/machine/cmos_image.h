@@ -41,11 +41,11 @@ class CmosImage {
     std::string error;                 // "PATH: why", non-empty when refused
     std::string warning;               // "PATH: why it is used read-only", when it is
   };
-  // Opens and locks the image at path (symbolic links followed), or creates it with the
-  // default setup of create_size bytes when there is none.
+  // Opens and locks the image at path (symbolic links followed by the kernel, with its
+  // protections), or creates it with the default setup of create_size bytes when there is none.
   static Opened open(const std::string& path, std::size_t create_size = kCmosDefaultSize);
 
-  // The image file itself, links followed.
+  // The image file itself, as the kernel names it (printable).
   [[nodiscard]] const std::string& path() const { return path_; }
   // The contents, as read at the open or written by the last save.
   [[nodiscard]] const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -58,6 +58,7 @@ class CmosImage {
  private:
   CmosImage() = default;
   std::string path_;
+  FilePlace place_;  // the folder that holds the image, and its name there
   std::vector<uint8_t> bytes_;
   FileOwner owner_;
   bool created_ = false;
