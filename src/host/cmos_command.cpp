@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/output.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -88,8 +89,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
   shell::reset_program_state();
-  int status = 0;
   std::string out;
+  std::string saved;  // what was saved, said even when the report of it cannot be written
 
   if (o.set_type) {
     // As the dialog: the machine's class first (PS/2 models refused), the table located; a
@@ -120,6 +121,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     }
     out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
            std::to_string(t) + "\n";
+    saved = "drive " + std::to_string(o.set_type->drive) + " type " + std::to_string(t) +
+            " is installed and saved";
   }
   if (o.fix_checksum && stored_sum() != computed_sum()) {
     const bool ask = !o.yes;
@@ -136,6 +139,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
         return fail(why, 1);
       }
       out += "Checksum stored\n";
+      saved = "the right checksum is stored";
     } else {
       out += "Nothing changed\n";
     }
@@ -160,9 +164,9 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
   machine::install(nullptr);
-  std::fputs(out.c_str(), io.out);
-  if (std::fflush(io.out) != 0) status = 1;
-  return status;
+  if (const std::string why = write_checked(io.out, out); !why.empty())
+    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+  return 0;
 }
 
 }  // namespace gm::host
