@@ -76,7 +76,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0) return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(o.cmos + ": no such file (cmos creates none)");
   const bool changes = o.set_type.has_value() || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 

@@ -109,7 +109,7 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   const Options& o = parsed.options;
   // A report only reads: a CMOS image that is not there is not made.
   struct stat st {};
-  if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0)
+  if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
     return fail(io, "--cmos " + o.cmos + ": no such file (a report creates none)");
   std::string error;
   const report::Request req = report_request(o, error);
