@@ -9,6 +9,7 @@
 #include "host/options.h"
 #include "host/output.h"
 #include "host/runner.h"
+#include "machine/printable.h"
 #include "shell/run.h"
 
 namespace {
@@ -22,7 +23,7 @@ int run(int argc, char** argv) {
   const auto parsed = gm::host::parse_options(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "geomatch: %s\n", parsed.error.c_str());
+    std::fprintf(stderr, "geomatch: %s\n", gm::machine::printable(parsed.error).c_str());
     return 2;
   }
   if (parsed.action == gm::host::Action::help) {

@@ -8,6 +8,7 @@
 #include "host/disk_image.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/printable.h"
 #include "report/report.h"
 #include "shell/run.h"
 
@@ -118,7 +119,8 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
 }
 
 int command_error(const HostIo& io, std::string_view name, const std::string& line, int status) {
-  std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(), line.c_str());
+  std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(),
+               machine::printable(line).c_str());
   return status;
 }
 

@@ -59,8 +59,9 @@ std::vector<uint8_t> contents(machine::Cmos& cmos) {
   return bytes;
 }
 
+// Names and input quoted in line are shown with their terminal controls escaped.
 void print_line(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "geomatch: %s\n", line.c_str());
+  std::fprintf(err, "geomatch: %s\n", machine::printable(line).c_str());
 }
 
 }  // namespace

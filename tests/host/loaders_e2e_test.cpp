@@ -104,5 +104,32 @@ TEST(RomLoaders, WhatIsNoSystemBiosIsNamed) {
   }
 }
 
+// A name or an input that holds terminal controls is quoted with them escaped: nothing a user
+// names reaches the terminal raw.
+TEST(Messages, QuoteNamesAndInputWithTheirControlsEscaped) {
+  TempDir dir;
+  const std::string bad = "\x1b]0;owned\x07\x1b[31m.bin";
+  write_bytes(dir.file(bad), std::vector<uint8_t>(100, 'x'));
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[31m.bin";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--rom", bad, "--keys", ""},
+      {"--rom", "missing" + bad, "--keys", ""},
+      {"--cmos", bad, "--keys", ""},
+      {"report", "--cmos", bad},
+      {"cmos", bad},
+      {"--rom-pair", bad, bad, "--keys", ""},
+      {"--keys", "<x" + bad},
+      {"report", "--disk-image", bad},
+      {"--screen", "no/" + bad, "--keys", ""},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const Result r = run_geomatch(args, dir.path());
+    EXPECT_TRUE(has(r.err, args[0] == "--keys" ? shown.substr(0, 20) : shown)) << r.err;
+    EXPECT_FALSE(has(r.err, "\x1b")) << r.err;
+    EXPECT_FALSE(has(r.err, "\x07")) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
