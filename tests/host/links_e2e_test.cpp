@@ -47,35 +47,12 @@ class ProtectedLinks {
 
 // Runs the program as uid (and its own group) in cwd, output captured.
 Result run_as(uid_t uid, const std::vector<std::string>& args, const std::string& cwd) {
-  TempDir capture;
-  const std::string out = capture.file("out"), err = capture.file("err");
-  std::vector<std::string> copy = args;
-  std::string binary = GM_BINARY;
-  std::vector<char*> argv{binary.data()};
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || o < 0 || e < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
+  ChildSetup setup;
+  setup.before_exec = [uid] {
     if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
       _exit(126);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
+  };
+  return run_geomatch(args, cwd, GM_BINARY, setup);
 }
 
 // A link at name leading to target, owned by uid.

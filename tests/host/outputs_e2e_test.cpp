@@ -18,37 +18,16 @@ enum class Sink { full, closed_pipe };
 // Runs the program in cwd with standard output going to /dev/full or to a pipe whose reader
 // has gone (SIGPIPE ignored, as a shell may leave it); standard error captured.
 Result run_into(Sink sink, const std::vector<std::string>& args, const std::string& cwd) {
-  TempDir capture;
-  const std::string err = capture.file("err");
-  std::vector<std::string> copy = args;
-  std::string binary = GM_BINARY;
-  std::vector<char*> argv{binary.data()};
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
   int fds[2] = {-1, -1};
   if (sink == Sink::closed_pipe) {
     EXPECT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::signal(SIGPIPE, SIG_IGN);
-    const int o = sink == Sink::full ? open("/dev/full", O_WRONLY) : fds[1];
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
-    if (o < 0 || e < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  if (fds[1] >= 0) ::close(fds[1]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.err = slurp(err);
+  ChildSetup setup;
+  setup.out = sink == Sink::full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : fds[1];
+  setup.before_exec = [] { ::signal(SIGPIPE, SIG_IGN); };
+  Result r = run_geomatch(args, cwd, GM_BINARY, setup);
+  ::close(setup.out);
   return r;
 }
 
