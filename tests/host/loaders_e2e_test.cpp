@@ -104,6 +104,28 @@ TEST(RomLoaders, WhatIsNoSystemBiosIsNamed) {
   }
 }
 
+// In the terminal the warning stands over the first screen until a key, as the read-only
+// warning does, and is written again when the terminal is given back.
+TEST(RomLoaders, TheTerminalShowsTheWarningOverTheFirstScreen) {
+  if (tmux_missing()) GTEST_SKIP() << "tmux missing";
+  TempDir dir;
+  write_bytes(dir.file("notes.txt"), std::vector<uint8_t>(4000, '#'));
+  Tmux t("geomatch-loaders-test", dir.path());
+  ASSERT_TRUE(t.wait_for("$")) << t.screen();
+  ASSERT_FALSE(start_in_tmux(t, dir, " --rom notes.txt --delay-ms 0").empty());
+  ASSERT_TRUE(t.wait_for("Press a key to go on.")) << t.screen();
+  EXPECT_TRUE(t.wait_for("does not look like a system BIOS")) << t.screen();
+  t.keys("c");
+  ASSERT_TRUE(t.wait_for("press 'C' to Continue")) << t.screen();
+  EXPECT_FALSE(has(t.screen(), "Press a key to go on.")) << t.screen();
+  ASSERT_EQ(type_steps(t, {{"c", "Quorvex Corporation"},
+                           {"c", "press c or o to continue"},
+                           {"c", "Find the BEST"},
+                           {"Escape", "exit-0"}}),
+            "");
+  EXPECT_TRUE(has(t.screen(), "--rom notes.txt: does not look like a system BIOS")) << t.screen();
+}
+
 // A name or an input that holds terminal controls is quoted with them escaped: nothing a user
 // names reaches the terminal raw.
 TEST(Messages, QuoteNamesAndInputWithTheirControlsEscaped) {
