@@ -283,6 +283,9 @@ constexpr OptionSpec kOptions[] = {
 };
 // clang-format on
 
+static_assert(kAllOptions ==
+              (kPcOptions | kCmosOptions | kRunOptions | kInfoOptions | kCmosCreateOptions));
+
 // Where a command does something else with an option than the full-screen program, its help
 // says so: the sentence for the option in the commands whose groups include command.
 constexpr struct {
