@@ -270,7 +270,13 @@ std::string open_for_writing(const std::string& path, std::optional<FileReplacem
     std::string why;
     if (there.valid() && ::fstat(there.get(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) {
-        device.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+        // The device found, opened again through the open file itself (by name only where
+        // there is no /proc), so that nothing put at the name meanwhile is opened instead.
+        char proc[32];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", there.get());
+        constexpr int kFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+        device.reset(::open(proc, kFlags));
+        if (!device.valid() && errno == ENOENT) device.reset(::open(path.c_str(), kFlags));
         e = errno;
         return device.valid() ? std::string() : fail(std::strerror(e));
       }
