@@ -12,6 +12,7 @@
 #include "host/headless.h"
 #include "host/options.h"
 #include "machine/cmos_sum.h"
+#include "host/output.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -73,20 +74,22 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0) return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(o.cmos + ": no such file (cmos creates none)");
   const bool changes = o.set_type.has_value() || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
   ConfigResult cfg = build_config(o);  // opens and locks the image, as a full-screen run does
   if (!cfg.error.empty()) return fail(cfg.error);
+  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
   shell::reset_program_state();
-  int status = 0;
   std::string out;
+  std::string saved;  // what was saved, said even when the report of it cannot be written
 
   if (o.set_type) {
     // As the dialog: the machine's class first (PS/2 models refused), the table located; a
@@ -116,6 +119,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     }
     out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
            std::to_string(t) + "\n";
+    saved = "drive " + std::to_string(o.set_type->drive) + " type " + std::to_string(t) +
+            " is installed and saved";
   }
   if (o.fix_checksum && stored_sum() != computed_sum()) {
     const bool ask = !o.yes;
@@ -131,6 +136,7 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
         return fail(why, 1);
       }
       out += "Checksum stored\n";
+      saved = "the right checksum is stored";
     } else {
       out += "Nothing changed\n";
     }
@@ -155,9 +161,9 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
   machine::install(nullptr);
-  std::fputs(out.c_str(), io.out);
-  if (std::fflush(io.out) != 0) status = 1;
-  return status;
+  if (const std::string why = write_checked(io.out, out); !why.empty())
+    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+  return 0;
 }
 
 }  // namespace gm::host
