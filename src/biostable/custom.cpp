@@ -8,7 +8,7 @@
 
 #include "biostable/biostable.h"
 #include "machine/rom_scan.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 
 namespace gm::biostable {

@@ -11,6 +11,8 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/output.h"
+#include "machine/cmos_sum.h"
 #include "machine/printable.h"
 #include "shell/run.h"
 #include "system/system.h"
@@ -46,14 +48,11 @@ std::string drive_line(int d, int16_t type) {
 }
 
 uint16_t stored_sum() {
-  return static_cast<uint16_t>((system::cmos_read(0x2E) << 8) | system::cmos_read(0x2F));
+  return static_cast<uint16_t>((system::cmos_read(machine::kCmosSumHigh) << 8) |
+                               system::cmos_read(machine::kCmosSumLow));
 }
 
-uint16_t computed_sum() {
-  uint16_t sum = 0;
-  for (uint8_t r = 0x10; r <= 0x2D; ++r) sum = static_cast<uint16_t>(sum + system::cmos_read(r));
-  return sum;
-}
+uint16_t computed_sum() { return machine::cmos_sum(system::cmos_read); }
 
 // Asks on the terminal; true for y.
 bool confirmed(const std::string& question) {
@@ -76,20 +75,22 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0) return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(o.cmos + ": no such file (cmos creates none)");
   const bool changes = o.set_type.has_value() || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
   ConfigResult cfg = build_config(o);  // opens and locks the image, as a full-screen run does
   if (!cfg.error.empty()) return fail(cfg.error);
+  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
   shell::reset_program_state();
-  int status = 0;
   std::string out;
+  std::string saved;  // what was saved, said even when the report of it cannot be written
 
   if (o.set_type) {
     // As the dialog: the machine's class first (PS/2 models refused), the table located; a
@@ -112,14 +113,15 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     biostable::found_type = static_cast<uint8_t>(t);
     if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
     const bool installed = system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t));
-    pc.cmos().flush();
-    if (!installed || !pc.cmos().failure().empty()) {
+    if (!installed) {
       const std::string why = pc.cmos().failure();
       machine::install(nullptr);
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
     }
     out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
            std::to_string(t) + "\n";
+    saved = "drive " + std::to_string(o.set_type->drive) + " type " + std::to_string(t) +
+            " is installed and saved";
   }
   if (o.fix_checksum && stored_sum() != computed_sum()) {
     const bool ask = !o.yes;
@@ -129,13 +131,13 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     }
     if (!ask || confirmed("Store the right checksum in " + machine::printable(o.cmos) + "?")) {
       system::set_bios_chksum();  // as an installation stores it
-      pc.cmos().flush();
-      if (!pc.cmos().failure().empty()) {
+      if (!pc.commit_cmos()) {
         const std::string why = pc.cmos().failure();
         machine::install(nullptr);
         return fail(why, 1);
       }
       out += "Checksum stored\n";
+      saved = "the right checksum is stored";
     } else {
       out += "Nothing changed\n";
     }
@@ -160,9 +162,9 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
   machine::install(nullptr);
-  std::fputs(out.c_str(), io.out);
-  if (std::fflush(io.out) != 0) status = 1;
-  return status;
+  if (const std::string why = write_checked(io.out, out); !why.empty())
+    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+  return 0;
 }
 
 }  // namespace gm::host

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/keys.h"
+#include "machine/printable.h"
 #include "machine/text_screen.h"
 
 namespace gm::host {
@@ -18,11 +19,31 @@ std::size_t utf8_length(uint8_t lead) {
   return 0;
 }
 
-// A typed non-ASCII character becomes its code page 437 byte, as a DOS keyboard would give it.
+// A typed non-ASCII character (utf8: its whole UTF-8 sequence) becomes its code page 437 byte,
+// as the terminal gives it; -1 when it has none, or when the bytes are not one character (a
+// byte that does not continue it, or a longer form than its code point needs).
 int cp437_byte(std::string_view utf8) {
-  for (int b = 0x80; b < 0x100; ++b)
-    if (cp437_utf8(static_cast<uint8_t>(b)) == utf8) return b;
-  return -1;
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const std::size_t len = utf8.size();
+  char32_t cp = static_cast<uint8_t>(utf8[0]) & kLeadBits[len];
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return cp < kLeast[len] ? -1 : machine::cp437_from_unicode(cp);
+}
+
+// A script can be megabytes long: an error quotes at most the first kExcerpt bytes of the
+// text at the fault (whole characters), then "...", made printable.
+constexpr std::size_t kExcerpt = 16;
+
+std::string excerpt(std::string_view text) {
+  if (text.size() <= kExcerpt) return machine::printable(text);
+  std::size_t end = kExcerpt;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return machine::printable(text.substr(0, end)) + "...";
 }
 
 }  // namespace
@@ -40,14 +61,17 @@ KeyScriptResult parse_key_script(std::string_view script) {
       }
       const auto close = script.find('>', i + 1);
       if (close == std::string_view::npos) {
-        out.error = "unclosed key name <" + std::string(script.substr(i + 1));
+        out.error = "unclosed key name <" + excerpt(script.substr(i + 1)) + " at byte " +
+                    std::to_string(i + 1);
         out.bytes.clear();
         return out;
       }
       const auto name = script.substr(i + 1, close - i - 1);
       const machine::Key* k = machine::find_key(name);
       if (k == nullptr) {
-        out.error = "unknown key name <" + std::string(name) + ">";
+        out.error = name.size() > kExcerpt
+                        ? "unknown key name <" + excerpt(name) + " at byte " + std::to_string(i + 1)
+                        : "unknown key name <" + machine::printable(name) + ">";
         out.bytes.clear();
         return out;
       }

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "biostable/biostable.h"
-#include "shell/keys.h"
-#include "shell/look.h"
-#include "shell/services.h"
+#include "services/keys.h"
+#include "services/look.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "system/windows.h"
@@ -104,7 +104,10 @@ bool write_drive_type(int drive, uint8_t t) {
   read_types();
   if (t == (drive == 0 ? drivec : drived)) {
     set_bios_chksum();
-    return true;
+    // Where the installation is kept: a CMOS image file is replaced here, with the types and
+    // their checksum. When it cannot be, CMOS reads as the file holds it, and the installation
+    // is undone as after a read-back that does not match.
+    if (pc().commit_cmos()) return true;
   }
   // The stored checksum only covers the old bytes: leave none of the new ones behind, the old
   // type with its own geometry.

@@ -46,8 +46,9 @@ void type_drives_installed();
 
 // Installation and restart.
 // Installs type t for drive 0 or 1 (its parameter vector set to besttypeptr) and reads the
-// types back: when they match, the CMOS checksum is brought up to date and the result is true;
-// otherwise the type registers and the vector are put back as they were.
+// types back: when they match, the CMOS checksum is brought up to date, the CMOS committed
+// (machine::Machine::commit_cmos) and the result is true; otherwise, or when the commit fails,
+// the type registers and the vector are put back as they were.
 bool write_drive_type(int drive, uint8_t t);
 GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
@@ -65,7 +66,5 @@ bool image_intact(const uint8_t* table, int records, uint16_t expected);
 // run. checksum() runs it on the built-in catalogue.
 void check_image(const uint8_t* table, int records, uint16_t expected);
 extern const char* const download_service;  // telephone number that ends the failure message
-// The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
-uint16_t catalogue_sum(const uint8_t* table, int records);
 
 }  // namespace gm::system

@@ -9,8 +9,8 @@
 
 #include "biostable/biostable.h"
 #include "machine/cmos.h"
+#include "services/services.h"
 #include "shell/run.h"
-#include "shell/services.h"
 #include "support/harness.h"
 #include "system/system.h"
 #include "system/test_cmos.h"
