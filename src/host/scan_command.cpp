@@ -23,7 +23,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/scan_workers.h"
+#include "host/scan_pool.h"
 #include "machine/rom.h"
 #include "machine/rom_area.h"
 #include "report/report.h"
@@ -273,15 +273,14 @@ std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysi
   return a.probe.dated ? "" : "no BIOS date at F000:FFF5";
 }
 
-// One image or pair read, analysed and its line written, on one of the workers' threads.
+// One image or pair read, analysed and its line written, on one of the pool's threads.
 Scanned scan_one(const Candidate& c, bool json) {
   Scanned s;
   report::Analysis a;
   std::string reason;
   try {
-    machine::RomLoadResult r =
-        c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
-                            : machine::load_rom(c.files[0], machine::RomArea::spare_buffer());
+    machine::RomLoadResult r = c.files.size() == 2 ? machine::load_rom_pair(c.files[0], c.files[1])
+                                                   : machine::load_rom(c.files[0]);
     reason = r.error.empty() ? analyse_image(std::move(r.image), json, a) : r.error;
   } catch (const std::exception& e) {
     reason = std::string("could not be read: ") + e.what();
@@ -334,18 +333,10 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const Options& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
-  // The workers start while the files are found, unless there is one image only; each first
-  // analyses the built-in machine once, so that its first image finds its memory ready.
-  std::error_code ec;
-  std::vector<Candidate> candidates;  // before the workers: a late one may still read it as they go
-  ScanWorkers<Scanned> workers(o.operands.size() > 1 || fs::is_directory(o.operands[0], ec), [] {
-    report::Analysis a;
-    (void)analyse_image(machine::builtin_rom(), false, a);
-  });
   std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)
     if (std::string e = collect(arg, files); !e.empty()) return fail(e);
-  candidates = pair_up(std::move(files));
+  const std::vector<Candidate> candidates = pair_up(std::move(files));
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;
@@ -353,22 +344,22 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   if (!o.json)
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "IMAGE");
-  // The images are read and analysed on the workers' threads; here they are printed in order.
-  workers.start(candidates.size(), [&](std::size_t i) { return scan_one(candidates[i], o.json); });
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (bar) progress(i, candidates.size());
-    const Scanned s = workers.next();
-    std::fputs(s.line.c_str(), io.out);
-    if (!s.image) {
-      ++skipped;
-      continue;
-    }
-    ++images;
-    pairs += candidates[i].files.size() == 2;
-    with_table += s.table;
-    with_user += s.user_type;
-    ++by_class[s.machine_class];
-  }
+  // The images are read and analysed on the pool's threads; here they are printed in order.
+  in_order<Scanned>(
+      candidates.size(), [&](std::size_t i) { return scan_one(candidates[i], o.json); },
+      [&](std::size_t i, const Scanned& s) {
+        if (bar) progress(i, candidates.size());
+        std::fputs(s.line.c_str(), io.out);
+        if (!s.image) {
+          ++skipped;
+          return;
+        }
+        ++images;
+        pairs += candidates[i].files.size() == 2;
+        with_table += s.table;
+        with_user += s.user_type;
+        ++by_class[s.machine_class];
+      });
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {
