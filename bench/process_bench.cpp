@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,26 +82,37 @@ void terminal_step(benchmark::State& s) {
 }
 BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->UseRealTime();
 
-// A folder of 500 copies of the built-in ROM, each a 64 KiB image file.
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made for this run (a
+// folder of its own, removed at the end).
 const std::string& scan_folder() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-scan";
-    std::filesystem::create_directories(d);
+  static const std::string* const dir = [] {
+    auto* d = new std::string(std::filesystem::temp_directory_path().string() +
+                              "/geomatch-bench-XXXXXX");  // kept to the end, then removed
+    if (::mkdtemp(d->data()) == nullptr) throw std::runtime_error("mkdtemp: no folder to scan");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scan_folder(), ec);
+    });
     const std::vector<uint8_t> rom = machine::builtin_rom();
     for (int i = 0; i < 500; ++i) {
-      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
+      std::ofstream out(*d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
       out.write(reinterpret_cast<const char*>(rom.data()),
                 static_cast<std::streamsize>(rom.size()));
     }
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 // One scan of the folder; and its floor, the program started once per image, each run
 // reporting on one image.
 void scan_folder_once() {
   benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
+}
+void scan_folder_with(const char* program, bool json) {
+  std::vector<std::string> argv{program, "scan", scan_folder()};
+  if (json) argv.push_back("--json");
+  benchmark::DoNotOptimize(run_process(argv));
 }
 void scan_each_image() {
   for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
@@ -203,6 +216,42 @@ void scan_ratio(benchmark::State& s) {
 }
 BENCHMARK(scan_ratio)
     ->Name("scan-500-images-one-process/side-by-side-with-floor")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The scan beside the same scan by an earlier build (GM_BENCH_BEFORE names its executable;
+// scripts/bench --before REV builds one): each round runs both, text and JSON, one after the
+// other and in turn first, so that both meet the same load. The counters give the medians of
+// all runs, each build's JSON scan over its text scan, and this build's text scan over the
+// earlier one's (after_per_before).
+void scan_before_after(benchmark::State& s) {
+  const char* before = std::getenv("GM_BENCH_BEFORE");
+  if (before == nullptr) {
+    s.SkipWithError("no earlier build to compare with (scripts/bench --before REV)");
+    return;
+  }
+  std::vector<double> text[2], json[2];  // [0] the earlier build, [1] this one
+  for (auto _ : s) {
+    for (int i = 0; i < 10; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        const int which = (i + k) % 2;
+        const char* program = which == 0 ? before : GM_BINARY;
+        text[which].push_back(ms_of([&] { scan_folder_with(program, false); }));
+        json[which].push_back(ms_of([&] { scan_folder_with(program, true); }));
+      }
+    }
+  }
+  s.counters["before_ms"] = median(text[0]);
+  s.counters["after_ms"] = median(text[1]);
+  s.counters["after_per_before"] = median(text[1]) / median(text[0]);
+  s.counters["before_json_ms"] = median(json[0]);
+  s.counters["after_json_ms"] = median(json[1]);
+  s.counters["after_json_per_text"] = median(json[1]) / median(text[1]);
+  s.counters["before_json_per_text"] = median(json[0]) / median(text[0]);
+}
+BENCHMARK(scan_before_after)
+    ->Name("scan-500-images-one-process/side-by-side-with-before")
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

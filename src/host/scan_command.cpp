@@ -215,7 +215,7 @@ Scanned scan_one(const std::vector<Candidate>& candidates, std::size_t i, bool j
         f.by_content = true;
       }
     }
-  } else if (c.group_end > i && chip_size(image.size()) &&
+  } else if (c.one_of_several && chip_size(image.size()) &&
              !machine::not_a_system_bios(image).empty()) {
     const std::span<const uint8_t> mapped = mapped_chip(image);
     chip.assign(mapped.begin(), mapped.end());

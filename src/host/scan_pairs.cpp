@@ -3,6 +3,7 @@
 #include <cctype>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "machine/rom.h"
@@ -81,19 +82,24 @@ std::vector<Candidate> pair_up(std::vector<ScanFile> files) {
       if (odd_of[i]) break;
     }
   }
-  // Each single file's candidate, and the last single file of its folder.
-  std::vector<std::size_t> group_end(files.size());
+  // The last single file of each folder (as a candidate), and how many there are.
+  std::vector<std::size_t> group_end(files.size()), group_size(files.size());
   {
-    std::unordered_map<std::string_view, std::size_t> last;
-    std::size_t n = 0;
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> last;
+    auto single = [&](std::size_t i) {
+      return !is_odd[i] && !odd_of[i] && files[i].reason.empty();
+    };
+    std::size_t n = 0;  // the candidate of file i
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (is_odd[i]) continue;
-      if (!odd_of[i] && files[i].reason.empty()) last[files[i].folder()] = n;
-      ++n;
+      if (single(i)) {
+        auto& [end, size] = last[files[i].folder()];
+        end = n;
+        ++size;
+      }
+      n += !is_odd[i];
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-      if (!is_odd[i] && !odd_of[i] && files[i].reason.empty())
-        group_end[i] = last[files[i].folder()];
+      if (single(i)) std::tie(group_end[i], group_size[i]) = last[files[i].folder()];
   }
   by_name.clear();  // its keys are views of the paths, which move into the candidates
   std::vector<Candidate> out;
@@ -106,6 +112,7 @@ std::vector<Candidate> pair_up(std::vector<ScanFile> files) {
     if (odd_of[i]) c.files.push_back(std::move(files[*odd_of[i]].path));
     c.reason = std::move(files[i].reason);
     c.folder_len = files[i].folder_len;
+    c.one_of_several = group_size[i] > 1;
     c.group_end = group_end[i];
   }
   return out;

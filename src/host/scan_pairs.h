@@ -19,8 +19,9 @@ struct Candidate {
   std::vector<std::string> files;  // one image, or even then odd
   std::string reason;              // an entry that could not be walked: why
   std::size_t folder_len = 0;      // of the first file's path, its folder
-  // A single file: the last single file of its folder, up to which a partner by content may
-  // come.
+  // A single file: whether its folder has other single files, and the last of them, up to
+  // which a partner by content may come.
+  bool one_of_several = false;
   std::size_t group_end = 0;
 };
 

@@ -23,6 +23,7 @@ TEST(ScanPairs, TheEmulatorsChipNamesArePairedByContentWithTheEvenChipFirst) {
   TempDir dir;
   const std::string roms = dir.file("roms");
   fs::create_directories(roms + "/swapped");
+  fs::create_directories(roms + "/lone");
   struct Copy {
     const char* from;
     const char* to;
@@ -33,8 +34,8 @@ TEST(ScanPairs, TheEmulatorsChipNamesArePairedByContentWithTheEvenChipFirst) {
       {"ibm5170-1984-odd.bin", "BIOS_5170_10JAN84_U47_61X9265.BIN"},
       {"ibm5162-even.bin", "BIOS_5162_21APR86_U34_78X7460_27256.BIN"},  // the XT-286
       {"ibm5162-odd.bin", "BIOS_5162_21APR86_U35_78X7461_27256.BIN"},
-      {"ibm5160-1982.bin", "ibm5160.bin"},      // a BIOS alone, of the chips' size
-      {"ibm-ps2-m30-odd.bin", "lone-odd.bin"},  // no even chip left for it
+      {"ibm5160-1982.bin", "5160.bin"},              // a BIOS alone, of the chips' size
+      {"ibm-ps2-m30-odd.bin", "lone/odd-chip.bin"},  // no even chip beside it
       {"ibm5170-1984-odd.bin", "swapped/at-even.bin"},
       {"ibm5170-1984-even.bin", "swapped/at-odd.bin"},
   };
@@ -50,7 +51,7 @@ TEST(ScanPairs, TheEmulatorsChipNamesArePairedByContentWithTheEvenChipFirst) {
     const auto j = nlohmann::json::parse(line);
     if (j["kind"] == "summary") summary = j;
     if (j["kind"] == "skipped") {
-      EXPECT_EQ(fs::path(j["files"][0]).filename(), "lone-odd.bin");
+      EXPECT_EQ(fs::path(j["files"][0]).filename(), "odd-chip.bin");
     }
     if (j["kind"] != "image") continue;
     std::string files;
@@ -66,7 +67,7 @@ TEST(ScanPairs, TheEmulatorsChipNamesArePairedByContentWithTheEvenChipFirst) {
        at("BIOS_5162_21APR86_U34_78X7460_27256.BIN"), "content", "04/21/86"},
       {at("BIOS_5170_10JAN84_U27_61X9266.BIN") + " + " + at("BIOS_5170_10JAN84_U47_61X9265.BIN"),
        at("BIOS_5170_10JAN84_U27_61X9266.BIN"), "content", "01/10/84"},
-      {at("ibm5160.bin"), "", "", "11/08/82"},
+      {at("5160.bin"), "", "", "11/08/82"},
       {at("swapped/at-odd.bin") + " + " + at("swapped/at-even.bin"), at("swapped/at-odd.bin"),
        "content", "01/10/84"},
   };
