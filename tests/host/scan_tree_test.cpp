@@ -105,6 +105,35 @@ TEST(ScanTree, ATreeDeeperThanTheLongestPathIsScannedWhole) {
   EXPECT_FALSE(fs::exists(dir.file(name)));
 }
 
+// A folder that may not be read is a skipped entry of its own, and the rest is scanned. Root
+// reads every folder, so as root the program runs as another user.
+TEST(ScanTree, AFolderThatMayNotBeReadIsSkippedWithItsReason) {
+  TempDir dir;
+  const std::string root = dir.file("tree");
+  for (const char* folder : {"open", "shut"}) {
+    fs::create_directories(root + "/" + folder);
+    write_bytes(root + "/" + folder + "/image.bin", machine::builtin_rom());
+  }
+  for (const std::string& p : {dir.path(), root, root + "/open"})
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((root + "/open/image.bin").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((root + "/shut").c_str(), 0), 0);
+  std::vector<std::string> args{"scan", root};
+  std::string program = GM_BINARY;
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", GM_BINARY});
+    program = "/usr/bin/setpriv";
+  }
+  const Result r = run_geomatch(args, dir.path(), program);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(count_of(r.out, root + "/open/image.bin\n"), 1u) << r.out;
+  EXPECT_EQ(count_of(r.out, root + "/shut: the folder could not be opened: Permission denied\n"),
+            1u)
+      << r.out;
+  EXPECT_NE(r.out.find("\n1 images"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; 1 files skipped\n"), std::string::npos) << r.out;
+}
+
 // The table is one line per image, and no byte of a name or of the BIOS date reaches the
 // terminal as a control: a line end, an escape sequence, an operating-system command.
 TEST(ScanTree, NamesAndDatesWithTerminalControlsStayOnTheirLineEscaped) {
