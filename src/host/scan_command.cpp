@@ -72,13 +72,17 @@ struct Files {
 };
 
 // One image's file, or a pair's as "even + odd" (the odd one by its name alone when the two
-// share a folder), marked when the pair was found by content.
+// share a folder).
 std::string files_text(const Files& f) {
   if (f.paths.size() == 1) return f.paths[0];
   const fs::path even(f.paths[0]), odd(f.paths[1]);
   return f.paths[0] + " + " +
-         (even.parent_path() == odd.parent_path() ? odd.filename().string() : f.paths[1]) +
-         (f.by_content ? " (even + odd by content)" : "");
+         (even.parent_path() == odd.parent_path() ? odd.filename().string() : f.paths[1]);
+}
+
+// The files as the table shows them: a pair found by content is marked so.
+std::string files_column(const Files& f) {
+  return machine::printable(files_text(f) + (f.by_content ? " (even + odd by content)" : ""));
 }
 
 // What the scan prints for one image or pair, and what its summary counts.
@@ -124,8 +128,7 @@ std::string skipped_line(const Files& f, const std::string& reason, bool json) {
                     {"reason", reason}};
     return line.dump() + "\n";
   }
-  return report::formatted("%-50s %s: %s\n", "skipped", machine::printable(files_text(f)).c_str(),
-                           reason.c_str());
+  return report::formatted("%-50s %s: %s\n", "skipped", files_column(f).c_str(), reason.c_str());
 }
 
 // One image or pair analysed (its image as mapped) and its line written.
@@ -169,7 +172,7 @@ Scanned describe(const Files& f, std::vector<uint8_t> image, bool json) {
         report::formatted("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(),
                           machine::printable(a.probe.date).c_str(),
                           s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"),
-                          a.num_types, user.c_str(), machine::printable(files_text(f)).c_str());
+                          a.num_types, user.c_str(), files_column(f).c_str());
   }
   return s;
 }
