@@ -183,7 +183,7 @@ void keep_mapped(std::vector<uint8_t>& image) {
 }
 
 // Candidate i read, analysed and its line written, on one of the pool's threads.
-Scanned scan_one(const std::vector<Candidate>& candidates, std::size_t i, bool json) {
+Scanned read_and_describe(const std::vector<Candidate>& candidates, std::size_t i, bool json) {
   const Candidate& c = candidates[i];
   Files f{c.files};
   Scanned skipped;
@@ -229,6 +229,17 @@ Scanned scan_one(const std::vector<Candidate>& candidates, std::size_t i, bool j
   s.size = size;
   s.chip = std::move(chip);
   return s;
+}
+
+Scanned scan_one(const std::vector<Candidate>& candidates, std::size_t i, bool json) {
+  try {
+    return read_and_describe(candidates, i, json);
+  } catch (const std::exception& e) {  // out of memory
+    Scanned s;
+    s.line =
+        skipped_line({candidates[i].files}, std::string("could not be read: ") + e.what(), json);
+    return s;
+  }
 }
 
 }  // namespace
