@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "machine/rom.h"
 #include "shell/run.h"
@@ -79,20 +80,26 @@ int run_process(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A folder of 500 copies of the built-in ROM, each a 64 KiB image file.
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made for this run (a
+// folder of its own, removed at the end).
 const std::string& scan_folder() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-scan";
-    std::filesystem::create_directories(d);
+  static const std::string* const dir = [] {
+    auto* d = new std::string(std::filesystem::temp_directory_path().string() +
+                              "/geomatch-bench-XXXXXX");  // kept to the end, then removed
+    if (::mkdtemp(d->data()) == nullptr) throw std::runtime_error("mkdtemp: no folder to scan");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scan_folder(), ec);
+    });
     const std::vector<uint8_t> rom = machine::builtin_rom();
     for (int i = 0; i < 500; ++i) {
-      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
+      std::ofstream out(*d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
       out.write(reinterpret_cast<const char*>(rom.data()),
                 static_cast<std::streamsize>(rom.size()));
     }
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace gm::bench

@@ -12,16 +12,18 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_support.h"
-#include "host/worker_threads.h"
+#include "host/scan_pool.h"
 #include "machine/rom.h"
 
 namespace gm::bench {
@@ -85,6 +87,11 @@ BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->Use
 void scan_folder_once() {
   benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
 }
+void scan_folder_with(const char* program, bool json) {
+  std::vector<std::string> argv{program, "scan", scan_folder()};
+  if (json) argv.push_back("--json");
+  benchmark::DoNotOptimize(run_process(argv));
+}
 void scan_each_image() {
   for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
     benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", e.path().string()}));
@@ -96,7 +103,7 @@ double read_files_ms() {
   std::vector<std::string> paths;
   for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
     paths.push_back(e.path().string());
-  const std::size_t threads = host::WorkerThreads::count() + 1;  // the workers and the caller
+  const std::size_t threads = host::scan_threads();
   std::atomic<std::size_t> next{0}, ready{0};
   std::atomic<bool> go{false};
   std::vector<std::thread> pool;
@@ -187,6 +194,42 @@ void scan_ratio(benchmark::State& s) {
 }
 BENCHMARK(scan_ratio)
     ->Name("scan-500-images-one-process/side-by-side-with-floor")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The scan beside the same scan by an earlier build (GM_BENCH_BEFORE names its executable;
+// scripts/bench --before REV builds one): each round runs both, text and JSON, one after the
+// other and in turn first, so that both meet the same load. The counters give the medians of
+// all runs, each build's JSON scan over its text scan, and this build's text scan over the
+// earlier one's (after_per_before).
+void scan_before_after(benchmark::State& s) {
+  const char* before = std::getenv("GM_BENCH_BEFORE");
+  if (before == nullptr) {
+    s.SkipWithError("no earlier build to compare with (scripts/bench --before REV)");
+    return;
+  }
+  std::vector<double> text[2], json[2];  // [0] the earlier build, [1] this one
+  for (auto _ : s) {
+    for (int i = 0; i < 10; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        const int which = (i + k) % 2;
+        const char* program = which == 0 ? before : GM_BINARY;
+        text[which].push_back(ms_of([&] { scan_folder_with(program, false); }));
+        json[which].push_back(ms_of([&] { scan_folder_with(program, true); }));
+      }
+    }
+  }
+  s.counters["before_ms"] = median(text[0]);
+  s.counters["after_ms"] = median(text[1]);
+  s.counters["after_per_before"] = median(text[1]) / median(text[0]);
+  s.counters["before_json_ms"] = median(json[0]);
+  s.counters["after_json_ms"] = median(json[1]);
+  s.counters["after_json_per_text"] = median(json[1]) / median(text[1]);
+  s.counters["before_json_per_text"] = median(json[0]) / median(text[0]);
+}
+BENCHMARK(scan_before_after)
+    ->Name("scan-500-images-one-process/side-by-side-with-before")
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -1,13 +1,11 @@
 #include "machine/emulated_pc.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <span>
 
 #include "machine/pc_state.h"
 #include "machine/run_end.h"
-#include "machine/spare_pool.h"
 
 namespace gm::machine {
 namespace {
@@ -22,25 +20,7 @@ void blank_page(Memory& mem, uint32_t base) {
   }
 }
 
-struct FreeBuffer {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-// The memory of machines that have gone, zeroed.
-using SpareMemory = SparePool<std::unique_ptr<uint8_t, FreeBuffer>, 16>;
-
 }  // namespace
-
-Memory::Memory() : bytes_(SpareMemory::take().release()) {
-  if (!bytes_) bytes_ = static_cast<uint8_t*>(std::calloc(kRomAreaStart, 1));
-  if (!bytes_) throw std::bad_alloc();
-}
-
-Memory::~Memory() {
-  constexpr uint32_t page = 1u << kPageBits;
-  for (std::size_t i = 0; i < written_.size(); ++i)
-    if (written_[i]) std::memset(bytes_ + i * page, 0, page);
-  SpareMemory::give(std::unique_ptr<uint8_t, FreeBuffer>(bytes_));
-}
 
 EmulatedPc::EmulatedPc(PcConfig config, FrontEnd& front)
     : s_(std::make_unique<State>(std::move(config), front)) {
@@ -191,7 +171,7 @@ void EmulatedPc::terminate(int status) { throw RunEnd{EndReason::terminated, sta
 
 ScreenView EmulatedPc::screen() const {
   const State& s = *s_;
-  return ScreenView{ScreenCells(s.mem.data() + s.video_base(), kScreenBytes),
+  return ScreenView{ScreenCells(s.mem.text_page(s.video_base()), kScreenBytes),
                     s.mode,
                     s.cur_row,
                     s.cur_col,

@@ -1,11 +1,8 @@
 // The inside of EmulatedPc, shared by the files that implement its services.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -34,31 +31,31 @@ inline constexpr FarPtr kUserTypeBlock[2] = {{0x0030, 0x0000}, {0x0030, 0x0010}}
 // told by kind (--machine) or else by the model byte of the ROM.
 bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind);
 
-// The RAM below the ROM area (machine/rom_area.h holds the ROM). A new buffer comes from
-// calloc: the system hands it out as zeroed pages on first use, so memory the program never
-// touches costs nothing. A machine that ends gives its buffer to the next machine of its thread
-// (a scan builds one an image), with what it wrote zeroed again; the text pages need no
-// undoing, since every machine writes them afresh as it is built.
+// The RAM below the ROM area (machine/rom_area.h holds the ROM), in pages made zeroed when
+// first written; RAM never written reads 0. A machine writes only a few pages (the vectors,
+// the BIOS data, the text pages), so a new machine costs a few small allocations, not a whole
+// zeroed RAM.
 class Memory {
  public:
-  Memory();
-  ~Memory();
-  Memory(const Memory&) = delete;
-  Memory& operator=(const Memory&) = delete;
-
-  const uint8_t& operator[](uint32_t a) const { return bytes_[a]; }
-  [[nodiscard]] const uint8_t* data() const { return bytes_; }
-  void poke(uint32_t a, uint8_t value) {
-    bytes_[a] = value;
-    written_[a >> kPageBits] = true;
+  uint8_t operator[](uint32_t a) const {
+    const uint8_t* const page = pages_[a >> kPageBits].get();
+    return page ? page[a & kPageMask] : uint8_t{0};
   }
-  // A text page, which the machine writes whole as it is built.
-  [[nodiscard]] uint8_t* text_page(uint32_t a) { return bytes_ + a; }
+  void poke(uint32_t a, uint8_t value) { page(a)[a & kPageMask] = value; }
+  // The text page at a (a page's start), which the machine writes whole as it is built.
+  [[nodiscard]] uint8_t* text_page(uint32_t a) { return page(a); }
+  [[nodiscard]] const uint8_t* text_page(uint32_t a) const { return pages_[a >> kPageBits].get(); }
 
  private:
-  static constexpr uint32_t kPageBits = 12;
-  uint8_t* bytes_;
-  std::bitset<(kRomAreaStart >> kPageBits)> written_;
+  static constexpr uint32_t kPageBits = 12, kPageMask = (1u << kPageBits) - 1;
+  static_assert(kScreenBytes <= kPageMask + 1 && (kColourText & kPageMask) == 0 &&
+                (kMonoText & kPageMask) == 0);
+  uint8_t* page(uint32_t a) {
+    std::unique_ptr<uint8_t[]>& p = pages_[a >> kPageBits];
+    if (!p) p = std::make_unique<uint8_t[]>(kPageMask + 1);  // zeroed
+    return p.get();
+  }
+  std::unique_ptr<uint8_t[]> pages_[kRomAreaStart >> kPageBits];
 };
 
 // A text file the program writes. A regular file (new or there already) is written as a

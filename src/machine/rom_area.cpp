@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "machine/rom.h"
-#include "machine/spare_pool.h"
 
 namespace gm::machine {
 
@@ -24,8 +23,6 @@ const std::array<uint8_t, kBlock>& empty_rom() {
   }();
   return ff;
 }
-
-using Spares = SparePool<std::vector<uint8_t>, 64>;
 
 }  // namespace
 
@@ -55,7 +52,6 @@ void RomArea::assemble(std::span<const uint8_t> rom, const std::vector<OptionRom
     if (!opt.image.empty())
       filled_from_ = std::min(filled_from_, std::max(kStart, uint32_t{opt.segment} << 4));
   held_from_ = filled_from_;
-  bytes_ = spare_buffer();
   bytes_.resize(kEnd - held_from_);
   auto to = [this](uint32_t a) { return bytes_.begin() + (a - held_from_); };
   std::fill(to(held_from_), to(rom_base), uint8_t{0xFF});
@@ -66,10 +62,6 @@ void RomArea::assemble(std::span<const uint8_t> rom, const std::vector<OptionRom
     std::copy_n(opt.image.begin(), std::min<std::size_t>(opt.image.size(), kEnd - a), to(a));
   }
 }
-
-RomArea::~RomArea() { Spares::give(std::move(bytes_)); }
-
-std::vector<uint8_t> RomArea::spare_buffer() { return Spares::take(); }
 
 std::span<const uint8_t> RomArea::view(uint32_t a, std::size_t len) const {
   if (a >= held_from_) return {bytes_.data() + (a - held_from_), len};

@@ -22,13 +22,8 @@ class RomArea {
   RomArea(std::span<const uint8_t> system_rom, const std::vector<OptionRom>& option_roms);
   // A system ROM alone, taken over without a copy when it is a whole 64 or 128 KiB.
   explicit RomArea(std::vector<uint8_t> system_rom);
-  ~RomArea();
   RomArea(const RomArea&) = delete;
   RomArea& operator=(const RomArea&) = delete;
-
-  // A buffer to read the next system ROM into, from an area that has gone (of that area's
-  // size, so that reading an image of the same size into it fills nothing first).
-  static std::vector<uint8_t> spare_buffer();
 
   // Below this address nothing is held; the machine reads FFh there and gives no view.
   [[nodiscard]] uint32_t filled_from() const { return filled_from_; }

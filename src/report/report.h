@@ -113,8 +113,13 @@ struct ScanSummary {
   std::map<std::string, std::size_t> by_class;     // by the system check's texts
   std::map<std::string, std::size_t> by_class_id;  // by class_id
 };
+// How a pair's files were found to be one BIOS ("name" or "content"); its even file is the
+// first of files.
+struct ScanPairing {
+  const char* paired_by = "name";
+};
 std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
-                            const Source& source);
+                            const Source& source, const ScanPairing* pairing = nullptr);
 std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason);
 std::string scan_summary_line(const ScanSummary& summary);
 

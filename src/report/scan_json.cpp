@@ -34,9 +34,11 @@ void counts(JsonOut& line, std::string_view key, const std::map<std::string, std
 }  // namespace
 
 std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
-                            const Source& source) {
+                            const Source& source, const ScanPairing* pairing) {
   JsonOut line(kImageLineBytes);
-  line_head(line, "image", files).name("report");
+  line_head(line, "image", files);
+  if (pairing) line.text("even", files[0]).text("paired_by", pairing->paired_by);
+  line.name("report");
   json(line, a, Request{}, source);
   return line_text(line.end_object());
 }

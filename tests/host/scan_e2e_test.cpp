@@ -89,12 +89,14 @@ TEST(ScanCommand, TheRealImagesOneLineEachWithTheirPairs) {
   for (const char* line :
        {"AT computer      04/09/90 F000:E401    48 F000:D808",
         "XT computer      11/08/82 -             0 -",
-        "AT computer      07/01/91 E000:E245     2 none", "ibm5162-even.bin + ibm5162-odd.bin",
-        "ibm5170-1984-even.bin + ibm5170-1984-odd.bin",
+        "AT computer      07/01/91 E000:E245     2 none",
+        "AT computer      11/25/97 F000:E401    47 F000:44F9 ",
+        "AT computer      04/21/99 F000:E401    47 F000:4533 ",
+        "ibm5162-even.bin + ibm5162-odd.bin", "ibm5170-1984-even.bin + ibm5170-1984-odd.bin",
         "ibm-ps2-m30-even.bin + ibm-ps2-m30-odd.bin"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   EXPECT_EQ(r.out.find("/ibm5162-odd.bin\n"), std::string::npos);  // not also a single image
-  EXPECT_NE(r.out.find("8 images (3 of them even/odd pairs), 7 with a drive-type table, 2 with a "
+  EXPECT_NE(r.out.find("10 images (3 of them even/odd pairs), 9 with a drive-type table, 4 with a "
                        "user-definable type"),
             std::string::npos)
       << r.out;
