@@ -2,6 +2,7 @@
 // and parse_line_formatted (bochs/config.cc) read it.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -80,6 +81,7 @@ void read_drive(const std::string& name, const std::vector<std::string>& params,
   d.name = name;
   d.controller = Controller::Ide;
   d.translation = param(params, "translation").value_or("auto");
+  if (d.translation == "echs") d.translation = "large";  // config.cc: its synonym
   const auto num = [&](const char* key) {
     return static_cast<uint32_t>(parse_number(param(params, key).value_or("0")).value_or(0));
   };
@@ -150,7 +152,7 @@ ReadResult read_bochs(const std::string& bochsrc, const ReadOptions& o) {
   vm.setup.size = 128;  // the CMOS Bochs makes up without an image (max_reg 127, cmos.cc)
   vm.setup.drive_a = vm.setup.drive_b = machine::DisketteType::None;
   vm.setup.display = machine::DisplayKind::EgaVga;  // Bochs' VGA
-  split_memory(32 * 1024, vm.setup);                // the default of megs: 32
+  split_memory(32 * 1024, false, vm.setup);         // the default of megs: 32
   const auto cmos = rc.find("cmosimage");
   const std::optional<std::string> cmos_file =
       cmos == rc.end() ? std::nullopt : param(cmos->second, "file");
@@ -174,7 +176,8 @@ ReadResult read_bochs(const std::string& bochsrc, const ReadOptions& o) {
     if (const auto m = rc.find(mem); m != rc.end() && !m->second.empty()) {
       const std::string v =
           std::string(mem) == "megs" ? m->second[0] : param(m->second, "guest").value_or("");
-      if (auto mib = parse_number(v)) split_memory(static_cast<unsigned>(*mib * 1024), vm.setup);
+      if (auto mib = parse_number(v))
+        split_memory(static_cast<unsigned>(*mib * 1024), false, vm.setup);
     }
   }
   const char* floppies[] = {"floppya", "floppyb"};

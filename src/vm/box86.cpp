@@ -111,9 +111,10 @@ std::optional<machine::DisketteType> diskette(std::string_view t) {
   return std::nullopt;
 }
 
-void read_setup(const IniSections& ini, Vm& vm) {
+void read_setup(const IniSections& ini, bool remaps_top, Vm& vm) {
   if (auto mem = ini_value(ini, "Machine", "mem_size")) {
-    if (auto kib = parse_number(*mem)) split_memory(static_cast<unsigned>(*kib), vm.setup);
+    if (auto kib = parse_number(*mem))
+      split_memory(static_cast<unsigned>(*kib), remaps_top, vm.setup);
   }
   const char* keys[] = {"fdd_01_type", "fdd_02_type"};
   machine::DisketteType* drives[] = {&vm.setup.drive_a, &vm.setup.drive_b};
@@ -183,7 +184,7 @@ ReadResult read_86box(const std::string& config, const ReadOptions& o) {
     }
     vm.setup = machine_setup(*m);
   }
-  read_setup(ini, vm);
+  read_setup(ini, m != nullptr && m->remaps_top, vm);
   if (const auto hd = ini.find("Hard disks"); hd != ini.end()) {
     for (const auto& [key, value] : hd->second) {  // in key order: hdd_01 before hdd_02
       if (key.size() == 17 && key.rfind("hdd_", 0) == 0 && key.substr(6) == "_parameters") {

@@ -52,33 +52,34 @@ constexpr BiosChoice kHot433a[] = {
 };
 
 constexpr MachineEntry kBox86[] = {
-    // name, section, bioses, cmos name, size, fill, parent, RAM, A, B, display, AMI extended
+    // name, section, bioses, cmos name, size, fill, parent, RAM, A, B, display, AMI extended,
+    // RAM of 640 KiB to 1 MiB moved above the rest (machine_at_ibm_common_init: mem_remap_top)
     {Emulator::Box86, "ibmat", "IBM AT", kIbmAt, "", 64, 0xFF, "", 256, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
     {Emulator::Box86, "ibmxt286", "", kIbmXt286, "", 128, 0xFF, "", 256, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
     {Emulator::Box86, "ibmatami", "", kIbmAtAmi, "", 64, 0xFF, "", 256, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
     // machine_at_neat_ami_init: the NEAT chipset, AMI's extended setup in 40h-7Fh
     {Emulator::Box86, "ami286", "", kAmi286, "", 128, 0xFF, "", 256, k360, k360,
-     DisplayKind::Colour80, true},
+     DisplayKind::Colour80, true, false},
     {Emulator::Box86, "award286", "", kAward286, "", 128, 0xFF, "", 640, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     {Emulator::Box86, "ecs386", "", kEcs386, "", 128, 0xFF, "", 1024, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     {Emulator::Box86, "award495", "", kAward495, "", 128, 0xFF, "", 1024, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     {Emulator::Box86, "pred1plus", "", kPred1Plus, "", 128, 0xFF, "", 1024, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     // MACHINE_VIDEO: its own (VGA) chip is the default video
     {Emulator::Box86, "acera1g", "", kAcerA1g, "", 128, 0xFF, "", 4096, k360, k360,
-     DisplayKind::EgaVga, false},
+     DisplayKind::EgaVga, false, false},
     {Emulator::Box86, "ami471", "", kAmi471, "", 128, 0xFF, "", 1024, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     // machine_at_hot433a_init adds its clock with NVR_AT_ZERO_DEFAULT (Award) or
     // NVR_AMI_1994 (AMI), both zero-filled
     {Emulator::Box86, "hot433a", "Shuttle HOT-433A", kHot433a, "", 256, 0x00, "", 1024, k360, k360,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
 };
 
 // PCem. ROM files: loadbios (src/memory/mem_bios.c), the even chip read into rom[c]. CMOS
@@ -98,18 +99,18 @@ constexpr BiosChoice kPcemAmi486[] = {{"", {"ami486/ami486.bin", ""}}};
 
 constexpr MachineEntry kPcem[] = {
     {Emulator::PCem, "ibmat", "", kPcemIbmAt, "at.nvr", 128, 0xFF, "", 4096, k1440, k1440,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
     {Emulator::PCem, "ibmxt286", "", kPcemXt286, "ibmxt286.nvr", 128, 0xFF, "", 4096, k1440, k1440,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
     // m_ami286 runs at_neat_init: the NEAT chipset
     {Emulator::PCem, "ami286", "", kPcemAmi286, "ami286.nvr", 128, 0xFF, "", 4096, k1440, k1440,
-     DisplayKind::Colour80, true},
+     DisplayKind::Colour80, true, false},
     {Emulator::PCem, "award286", "", kPcemAward286, "award286.nvr", 128, 0xFF, "", 4096, k1440,
-     k1440, DisplayKind::Colour80, false},
+     k1440, DisplayKind::Colour80, false, false},
     {Emulator::PCem, "ami386", "", kPcemAmi386, "ami386.nvr", 128, 0xFF, "", 4096, k1440, k1440,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
     {Emulator::PCem, "ami486", "", kPcemAmi486, "ami486.nvr", 128, 0xFF, "", 4096, k1440, k1440,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, false},
 };
 
 // MAME (src/mame/pc/at.cpp). ROM files: ROM_START( ibm5170 ) and its clones, ROM_SKIP(1) with
@@ -131,12 +132,12 @@ constexpr BiosChoice kMame5162[] = {{"", {"78x7460.u34", "78x7461.u35"}}};
 
 constexpr MachineEntry kMame[] = {
     {Emulator::Mame, "ibm5170", "", kMame5170, "mb_rtc", 64, 0x00, "", 1664, k1440, k1440,
-     DisplayKind::EgaVga, false},
+     DisplayKind::EgaVga, false, true},
     {Emulator::Mame, "ibm5170a", "", kMame5170a, "mb_rtc", 64, 0x00, "ibm5170", 1664, k1440, k1440,
-     DisplayKind::EgaVga, false},
+     DisplayKind::EgaVga, false, true},
     // the XT-286 with the colour card the measurements were made with
     {Emulator::Mame, "ibm5162", "", kMame5162, "mb_rtc", 64, 0x00, "ibm5170", 1664, k1440, k1440,
-     DisplayKind::Colour80, false},
+     DisplayKind::Colour80, false, true},
 };
 
 }  // namespace
@@ -162,10 +163,11 @@ const MachineEntry* find_machine(Emulator e, std::string_view name) {
   return it == all.end() ? nullptr : &*it;
 }
 
-void split_memory(unsigned total_kib, machine::CmosSetup& setup) {
+void split_memory(unsigned total_kib, bool remaps_top, machine::CmosSetup& setup) {
+  const unsigned below = remaps_top ? 640 : 1024;
   setup.base_kib = static_cast<uint16_t>(std::min(total_kib, 640u));
   setup.extended_kib =
-      static_cast<uint16_t>(total_kib > 1024 ? std::min(total_kib - 1024, 65535u) : 0);
+      static_cast<uint16_t>(total_kib > below ? std::min(total_kib - below, 65535u) : 0);
 }
 
 machine::CmosSetup machine_setup(const MachineEntry& m, const machine::ClockTime& t) {
@@ -176,7 +178,7 @@ machine::CmosSetup machine_setup(const MachineEntry& m, const machine::ClockTime
   s.display = m.display;
   s.ami_extended = m.ami_extended;
   s.time = t;
-  split_memory(m.ram_kib, s);
+  split_memory(m.ram_kib, m.remaps_top, s);
   return s;
 }
 

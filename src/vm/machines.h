@@ -40,6 +40,9 @@ struct MachineEntry {
   machine::DisketteType drive_a, drive_b;
   machine::DisplayKind display;
   bool ami_extended;
+  // The RAM between 640 KiB and 1 MiB appears above 1 MiB (the IBM machines' remapping); MAME
+  // counts no RAM there at all, which comes to the same.
+  bool remaps_top;
 };
 
 // The known machines of an emulator.
@@ -50,8 +53,9 @@ const MachineEntry* find_machine(Emulator e, std::string_view name);
 machine::CmosSetup machine_setup(const MachineEntry& m, const machine::ClockTime& t = {});
 
 // Base and extended memory of total_kib of RAM, as an AT's POST counts them: up to 640 KiB
-// base, the rest above 1 MiB (the 384 KiB below it are the adapters' and the BIOS's).
-void split_memory(unsigned total_kib, machine::CmosSetup& setup);
+// base, the rest above 1 MiB; the 384 KiB below 1 MiB are the adapters' and the BIOS's, lost
+// unless the machine remaps_top.
+void split_memory(unsigned total_kib, bool remaps_top, machine::CmosSetup& setup);
 
 // The names of the known machines of e, comma-separated, for messages.
 std::string machine_names(Emulator e);

@@ -29,11 +29,11 @@ std::optional<machine::DisketteType> diskette(unsigned long t) {
   return kTypes[t];
 }
 
-void read_setup(const IniSections& ini, Vm& vm) {
+void read_setup(const IniSections& ini, bool remaps_top, Vm& vm) {
   const auto get = [&](const char* key) { return ini_value(ini, "", key); };
   unsigned long mem = 4096;  // loadconfig's default
   if (auto v = get("mem_size")) mem = parse_number(*v).value_or(mem);
-  split_memory(static_cast<unsigned>(mem), vm.setup);
+  split_memory(static_cast<unsigned>(mem), remaps_top, vm.setup);
   const char* keys[] = {"drive_a_type", "drive_b_type"};
   machine::DisketteType* drives[] = {&vm.setup.drive_a, &vm.setup.drive_b};
   for (int i = 0; i < 2; ++i) {
@@ -88,7 +88,7 @@ ReadResult read_pcem(const std::string& config, const ReadOptions& o) {
     }
     vm.setup = machine_setup(*m);
   }
-  read_setup(ini, vm);
+  read_setup(ini, m != nullptr && m->remaps_top, vm);
 
   const std::string hdc = ini_value(ini, "", "hdd_controller").value_or("");
   if (hdc.empty()) vm.missing.push_back(config + ": hdd_controller = (the disk controller)");
