@@ -161,7 +161,7 @@ ReadResult read_bochs(const std::string& bochsrc, const ReadOptions& o) {
                          ": cmosimage: file= (without it Bochs makes up its CMOS at "
                          "every start and keeps nothing)");
   } else {
-    vm.cmos = cmos_file_at(resolve(dir, *cmos_file), 128, 0x00);
+    vm.cmos = cmos_file_at(resolve(dir, *cmos_file), 128, std::nullopt);
     const std::size_t n = vm.cmos.file_size;
     if (vm.cmos.exists && (n == 64 || n == 128 || n == 256)) {
       vm.cmos.size = vm.setup.size = n;  // cmos.cc reads the whole image

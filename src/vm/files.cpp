@@ -31,7 +31,7 @@ std::string hex(unsigned v, int digits) {
 }
 
 // Why bytes, read as an AT CMOS image, hold no setup a BIOS accepts; empty when they do.
-std::string no_setup_in(const std::vector<uint8_t>& b, uint8_t fill) {
+std::string no_setup_in(const std::vector<uint8_t>& b, std::optional<uint8_t> fill) {
   if (std::all_of(b.begin(), b.end(), [&](uint8_t v) { return v == b[0]; })) {
     return "every byte is " + hex(b[0], 2) +
            (b[0] == fill ? ", as the emulator leaves a new file: no setup" : ": no setup");
@@ -128,11 +128,11 @@ std::string find_in(const std::vector<std::string>& dirs, std::string_view relat
   return {};
 }
 
-CmosFile cmos_file_at(const std::string& path, std::size_t size, uint8_t fill) {
+CmosFile cmos_file_at(const std::string& path, std::size_t size, std::optional<uint8_t> fill) {
   CmosFile f;
   f.path = path;
   f.size = size;
-  f.fill = fill;
+  f.fill = fill.value_or(0x00);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
   f.exists = true;
@@ -164,16 +164,21 @@ void find_bios_files(const std::vector<std::string>& dirs,
     }
   }
   if (found.size() != files.size()) return;
-  if (found.size() == 2) {
-    const auto as_pair = [](const std::string& even, const std::string& odd) {
-      const machine::RomLoadResult r = machine::load_rom_pair(even, odd);
-      return r.error.empty() && machine::not_a_system_bios(r.image).empty();
-    };
-    if (!as_pair(found[0], found[1]) && as_pair(found[1], found[0])) {
-      vm.warnings.push_back(found[1] + " holds the even bytes and " + found[0] +
-                            " the odd ones: they are read in that order");
-      std::swap(found[0], found[1]);
-    }
+  // Why the files, in this order, hold no system BIOS; empty when they hold one.
+  const auto not_bios = [&](const std::string& first, const std::string& second) {
+    const machine::RomLoadResult r =
+        second.empty() ? machine::load_rom(first) : machine::load_rom_pair(first, second);
+    return r.error.empty() ? machine::not_a_system_bios(r.image) : r.error;
+  };
+  std::string why = not_bios(found[0], found.size() == 2 ? found[1] : "");
+  if (!why.empty() && found.size() == 2 && not_bios(found[1], found[0]).empty()) {
+    vm.warnings.push_back(found[1] + " holds the even bytes and " + found[0] +
+                          " the odd ones: they are read in that order");
+    std::swap(found[0], found[1]);
+  } else if (!why.empty()) {
+    vm.warnings.push_back("the BIOS files " + found[0] +
+                          (found.size() == 2 ? " + " + found[1] : "") +
+                          " do not hold a system BIOS: " + why);
   }
   vm.bios_files = std::move(found);
 }

@@ -34,8 +34,8 @@ std::string parent_of(const std::string& path);
 std::string find_in(const std::vector<std::string>& dirs, std::string_view relative);
 
 // The state of the CMOS file at path that the emulator reads size bytes of, filling a new one
-// with fill.
-CmosFile cmos_file_at(const std::string& path, std::size_t size, uint8_t fill);
+// with fill (none where the emulator never makes one).
+CmosFile cmos_file_at(const std::string& path, std::size_t size, std::optional<uint8_t> fill);
 
 // The ROM files of one BIOS found in dirs (one file, or a pair named even first): their paths
 // in the order the contents show (a pair whose files hold the odd bytes first is turned

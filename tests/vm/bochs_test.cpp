@@ -88,6 +88,8 @@ TEST_F(Bochs, MissingPiecesAndCmosImagesBochsRefuses) {
         << joined(v.missing) << joined(v.warnings);
   }
   EXPECT_EQ(read("cmosimage: file=odd.img\n").cmos.size, 128u);  // what a new one is made with
+  f.put("zeros.img", std::string(128, '\0'));  // Bochs makes no file: none is its own
+  EXPECT_EQ(read("cmosimage: file=zeros.img\n").cmos.no_setup, "every byte is 00h: no setup");
 }
 
 TEST_F(Bochs, DrivesThatAreNoDisksAreLeftOut) {

@@ -132,6 +132,12 @@ TEST_F(Box86, TheRomSearchOrder) {
   EXPECT_EQ(read().bios_files, std::vector<std::string>{given});
 }
 
+TEST_F(Box86, FilesThatHoldNoSystemBiosAreSaidToBeNone) {
+  f.put("86box.cfg", "[Machine]\nmachine = ami286\n");
+  f.put("roms/machines/ami286/AMIC206.BIN", std::string(65536, '\x90'));
+  EXPECT_TRUE(has_line(read().warnings, "AMIC206.BIN do not hold a system BIOS: "));
+}
+
 TEST_F(Box86, CmosFilesThatHoldNoSetup) {
   f.put("86box.cfg", "[Machine]\nmachine = ami286\n");
   machine::CmosSetup setup;
