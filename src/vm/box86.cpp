@@ -164,9 +164,7 @@ ReadResult read_86box(const std::string& config, const ReadOptions& o) {
     if (bios != nullptr) {
       find_bios_files(rom_dirs(dir, o), bios_file_list(*bios), "the BIOS of " + vm.machine, vm);
     }
-    // machine_get_nvr_name_ex: the BIOS's name where the machine has a choice
-    const std::string nvr = m->section.empty() ? std::string(m->name) : vm.bios;
-    vm.cmos = cmos_file_at(dir + "/nvr/" + nvr + ".nvr", m->cmos_size, m->fill);
+    vm.cmos = cmos_file_at(dir + "/" + cmos_file_name(*m, vm.bios, ""), m->cmos_size, m->fill);
     if (vm.cmos.exists && vm.cmos.file_size < vm.cmos.size) {
       vm.warnings.push_back(vm.cmos.path + " has " + std::to_string(vm.cmos.file_size) +
                             " bytes, fewer than the " + std::to_string(vm.cmos.size) +
@@ -178,7 +176,7 @@ ReadResult read_86box(const std::string& config, const ReadOptions& o) {
                             " for " + vm.machine);
     }
     const std::string old = dir + "/nvr/" + std::string(m->name) + ".nvr";
-    if (nvr != m->name && is_file(old)) {
+    if (old != vm.cmos.path && is_file(old)) {
       vm.warnings.push_back(old + " is an old name of this machine's CMOS file: 86Box now reads " +
                             vm.cmos.path);
     }

@@ -1,6 +1,7 @@
 #include "vm/machines.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace gm::vm {
 namespace {
@@ -180,6 +181,71 @@ machine::CmosSetup machine_setup(const MachineEntry& m, const machine::ClockTime
   s.time = t;
   split_memory(m.ram_kib, m.remaps_top, s);
   return s;
+}
+
+std::string cmos_file_name(const MachineEntry& m, std::string_view bios, std::string_view config) {
+  switch (m.emulator) {
+    case Emulator::Box86:
+      // machine_get_nvr_name_ex: the BIOS's name where the machine offers a choice
+      if (m.section.empty()) return "nvr/" + std::string(m.name) + ".nvr";
+      return "nvr/" + std::string(bios.empty() ? m.bioses[0].name : bios) + ".nvr";
+    case Emulator::PCem:
+      return "nvr/" + std::string(config) + "." + std::string(m.cmos_name);
+    case Emulator::Mame: {
+      std::string dir(m.name);
+      for (std::size_t i = 1; i < m.bioses.size(); ++i) {
+        if (m.bioses[i].name == bios) dir += "_" + std::to_string(i);
+      }
+      return "nvram/" + dir + "/" + std::string(m.cmos_name);
+    }
+    case Emulator::Bochs:
+      break;
+  }
+  return {};
+}
+
+std::optional<Emulator> emulator_named(std::string_view name) {
+  for (const Emulator e : {Emulator::Box86, Emulator::PCem, Emulator::Bochs, Emulator::Mame}) {
+    const std::string_view n = emulator_name(e);
+    if (std::equal(n.begin(), n.end(), name.begin(), name.end(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      return e;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<NewSetup> setup_for(std::string_view spec, const machine::ClockTime& t,
+                                  std::string& error) {
+  const std::size_t colon = spec.find(':');
+  const std::string_view emulator = spec.substr(0, colon);
+  const std::optional<Emulator> e = emulator_named(emulator);
+  if (!e) {
+    error = std::string(emulator) + ": not an emulator known here (86Box, PCem, Bochs, MAME)";
+    return std::nullopt;
+  }
+  const std::string_view name =
+      colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+  if (*e == Emulator::Bochs) {
+    if (!name.empty()) {
+      error = "Bochs has one machine: give no name after bochs:";
+      return std::nullopt;
+    }
+    NewSetup s;
+    s.setup.size = 128;  // Bochs' own CMOS (max_reg 127)
+    s.setup.drive_a = machine::DisketteType::None;
+    s.setup.display = machine::DisplayKind::EgaVga;
+    s.setup.time = t;
+    split_memory(32 * 1024, false, s.setup);  // megs: 32 (BX_DEFAULT_MEM_MEGS)
+    return s;
+  }
+  const MachineEntry* m = name.empty() ? &machines_of(*e)[0] : find_machine(*e, name);
+  if (m == nullptr) {
+    error = std::string(name) + ": not among the " + std::string(emulator_name(*e)) +
+            " machines known here (" + machine_names(*e) + ")";
+    return std::nullopt;
+  }
+  return NewSetup{machine_setup(*m, t), cmos_file_name(*m, "", "<config>")};
 }
 
 std::string machine_names(Emulator e) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,5 +60,23 @@ void split_memory(unsigned total_kib, bool remaps_top, machine::CmosSetup& setup
 
 // The names of the known machines of e, comma-separated, for messages.
 std::string machine_names(Emulator e);
+
+// The CMOS file of machine m with the BIOS called bios (empty: the default), as the emulator
+// names it below its folder: 86Box "nvr/<BIOS or machine>.nvr", PCem "nvr/<config>.<name>",
+// MAME "nvram/<driver>[_<n>]/<tag>".
+std::string cmos_file_name(const MachineEntry& m, std::string_view bios, std::string_view config);
+
+// The emulator a user names: 86box, pcem, bochs or mame, in any case.
+std::optional<Emulator> emulator_named(std::string_view name);
+
+// A new CMOS setup for "EMULATOR[:MACHINE]" (the first machine of the emulator's table when
+// none is named), dated t, and the file it goes into as that emulator names it ("" for Bochs,
+// whose bochsrc names it). Null with why in error when the emulator or machine is unknown.
+struct NewSetup {
+  machine::CmosSetup setup;
+  std::string file;
+};
+std::optional<NewSetup> setup_for(std::string_view spec, const machine::ClockTime& t,
+                                  std::string& error);
 
 }  // namespace gm::vm

@@ -45,7 +45,7 @@ ReadResult read_mame(const std::string& folder, const ReadOptions& o) {
   if (!o.machine.empty()) {
     choice = named(o.machine);
     if (!choice) {
-      return {std::nullopt, o.machine + ": not a MAME machine known here (" +
+      return {std::nullopt, o.machine + ": not among the MAME machines known here (" +
                                 machine_names(Emulator::Mame) + ")"};
     }
   } else {
@@ -78,8 +78,7 @@ ReadResult read_mame(const std::string& folder, const ReadOptions& o) {
       vm.warnings.push_back(roms + "/" + std::string(m.name) +
                             ".zip holds the BIOS files: unpack it into a folder of that name");
     }
-    vm.cmos = cmos_file_at(vm.config + "/" + nvram_dir(*choice) + "/" + std::string(m.cmos_name),
-                           m.cmos_size, m.fill);
+    vm.cmos = cmos_file_at(folder + "/" + cmos_file_name(m, vm.bios, ""), m.cmos_size, m.fill);
     if (vm.cmos.exists && vm.cmos.file_size < vm.cmos.size) {
       vm.warnings.push_back(vm.cmos.path + " has " + std::to_string(vm.cmos.file_size) +
                             " bytes: MAME reads exactly 64, ignores a shorter file and starts "

@@ -75,9 +75,8 @@ ReadResult read_pcem(const std::string& config, const ReadOptions& o) {
   if (m != nullptr) {
     const std::vector<std::string> dirs{o.roms.empty() ? base + "/roms" : o.roms};
     find_bios_files(dirs, bios_file_list(m->bioses[0]), "the BIOS of " + vm.machine, vm);
-    const std::string nvr = std::string(m->cmos_name);
-    vm.cmos = cmos_file_at(base + "/nvr/" + name + "." + nvr, m->cmos_size, m->fill);
-    const std::string fallback = base + "/nvr/default/" + nvr;
+    vm.cmos = cmos_file_at(base + "/" + cmos_file_name(*m, "", name), m->cmos_size, m->fill);
+    const std::string fallback = base + "/nvr/default/" + std::string(m->cmos_name);
     if (!vm.cmos.exists && is_file(fallback)) {
       vm.warnings.push_back("PCem reads " + fallback + " until " + vm.cmos.path +
                             " exists, and saves to the latter when it exits");

@@ -76,7 +76,7 @@ TEST_F(Mame, WhichMachineWhenTheFolderDoesNotTell) {
   EXPECT_TRUE(has_line(read().missing, "several machines (ibm5170, ibm5162): name the machine"));
   options.machine = "ibm5150";
   EXPECT_EQ(vm::read_mame(f.dir.path(), options).error,
-            "ibm5150: not a MAME machine known here (ibm5170, ibm5170a, ibm5162)");
+            "ibm5150: not among the MAME machines known here (ibm5170, ibm5170a, ibm5162)");
 }
 
 }  // namespace

@@ -129,3 +129,55 @@ TEST(MachineTables, EveryMachinesNewSetupIsOneABiosAccepts) {
 
 }  // namespace
 }  // namespace gm::test
+
+namespace gm::test {
+namespace {
+
+TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
+  const struct {
+    const char* spec;
+    std::size_t size;
+    const char* file;
+    uint16_t base_kib, extended_kib;
+    machine::DisplayKind display;
+  } cases[] = {
+      {"86box:ibmat", 64, "nvr/ibm5170_111585.nvr", 256, 0, machine::DisplayKind::Colour80},
+      {"86Box:hot433a", 256, "nvr/hot433a.nvr", 640, 0, machine::DisplayKind::Colour80},
+      {"pcem:ami286", 128, "nvr/<config>.ami286.nvr", 640, 3072, machine::DisplayKind::Colour80},
+      {"mame", 64, "nvram/ibm5170/mb_rtc", 640, 1024, machine::DisplayKind::EgaVga},
+      {"bochs", 128, "", 640, 31744, machine::DisplayKind::EgaVga},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    std::string error;
+    const auto s = vm::setup_for(c.spec, {2026, 12, 21, 9, 30, 0}, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->setup.size, c.size);
+    EXPECT_EQ(s->file, c.file);
+    EXPECT_EQ(s->setup.base_kib, c.base_kib);
+    EXPECT_EQ(s->setup.extended_kib, c.extended_kib);
+    EXPECT_EQ(s->setup.display, c.display);
+    EXPECT_EQ(s->setup.time.year, 2026);
+    EXPECT_EQ(machine::cmos_setup_problem(s->setup), "");
+  }
+  std::string none;
+  EXPECT_TRUE(vm::setup_for("pcem:ami286", {}, none)->setup.ami_extended);
+  const struct {
+    const char* spec;
+    const char* error;
+  } refused[] = {
+      {"qemu:pc", "qemu: not an emulator known here (86Box, PCem, Bochs, MAME)"},
+      {"86box:ibmpc", "ibmpc: not among the 86Box machines known here (ibmat, ibmxt286,"},
+      {"bochs:x", "Bochs has one machine: give no name after bochs:"},
+  };
+  for (const auto& r : refused) {
+    std::string error;
+    EXPECT_FALSE(vm::setup_for(r.spec, {}, error));
+    EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
+  }
+  EXPECT_EQ(vm::cmos_file_name(*vm::find_machine(Emulator::Mame, "ibm5170"), "rev2", ""),
+            "nvram/ibm5170_1/mb_rtc");
+}
+
+}  // namespace
+}  // namespace gm::test
