@@ -51,6 +51,33 @@ void parse_line(std::string_view line, Directives& out, Vm& vm) {
   out.emplace(name, std::move(parts));
 }
 
+// Every line of text; "#include FILE" reads FILE's lines there (parse_line_unformatted), a
+// relative FILE from dir, as deep as Bochs' own includes are ever nested.
+void parse_lines(std::string_view text, const std::string& dir, int depth, Directives& out,
+                 Vm& vm) {
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (line.rfind("#include", 0) != 0) {
+      parse_line(line, out, vm);
+      continue;
+    }
+    std::string file(line.substr(8));
+    file.erase(0, file.find_first_not_of(" \t\""));
+    file.erase(file.find_last_not_of(" \t\r\"") + 1);
+    const std::string path = resolve(dir, file);
+    std::string error;
+    const std::optional<std::string> included = depth < 8 ? read_text(path, error) : std::nullopt;
+    if (!included) {
+      vm.missing.push_back(depth < 8 ? "the included " + error
+                                     : path + ": included more than 8 deep, not read");
+    } else {
+      parse_lines(*included, dir, depth + 1, out, vm);
+    }
+  }
+}
+
 // The value of "key=" among params, when there is one.
 std::optional<std::string> param(const std::vector<std::string>& params, std::string_view key) {
   for (const std::string& p : params) {
@@ -126,12 +153,7 @@ ReadResult read_bochs(const std::string& bochsrc, const ReadOptions& o) {
   // Bochs opens relative paths from the folder it is started in: the bochsrc's, as a rule.
   const std::string dir = parent_of(bochsrc);
   Directives rc;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t nl = rest.find('\n');
-    parse_line(rest.substr(0, nl), rc, vm);
-    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-  }
+  parse_lines(*text, dir, 0, rc, vm);
 
   const auto rom = rc.find("romimage");
   const std::optional<std::string> rom_file =

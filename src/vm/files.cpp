@@ -137,6 +137,11 @@ CmosFile cmos_file_at(const std::string& path, std::size_t size, std::optional<u
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
   f.exists = true;
   f.file_size = static_cast<std::size_t>(st.st_size);
+  if (f.file_size > machine::kCmosMaxSize) {
+    f.no_setup =
+        "the file has " + std::to_string(f.file_size) + " bytes, too many for a CMOS image";
+    return f;
+  }
   std::string error;
   const std::optional<std::string> text = read_text(path, error);
   if (!text) {

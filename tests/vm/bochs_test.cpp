@@ -92,6 +92,17 @@ TEST_F(Bochs, MissingPiecesAndCmosImagesBochsRefuses) {
   EXPECT_EQ(read("cmosimage: file=zeros.img\n").cmos.no_setup, "every byte is 00h: no setup");
 }
 
+TEST_F(Bochs, IncludedFilesAreReadWhereTheyStand) {
+  f.put("disks.rc", "ata0-master: type=disk, path=c.img, cylinders=615, heads=6, spt=17\n");
+  f.put("loop.rc", "#include loop.rc\n");
+  const vm::Vm v = read("#include \"disks.rc\"\n#include nowhere.rc\n#include loop.rc\n");
+  ASSERT_EQ(v.drives.size(), 1u);
+  EXPECT_EQ(v.drives[0].geometry, (Geometry{615, 6, 17}));
+  EXPECT_TRUE(has_line(v.missing, "the included " + f.at("nowhere.rc") + ": No such file"));
+  EXPECT_TRUE(has_line(v.missing, f.at("loop.rc") + ": included more than 8 deep"))
+      << joined(v.missing);
+}
+
 TEST_F(Bochs, DrivesThatAreNoDisksAreLeftOut) {
   const vm::Vm v = read(
       "ata0-master: type=cdrom, path=cd.iso\nata1-master: type=disk, path=d.img, "
