@@ -4,7 +4,11 @@
 
 #include <map>
 
+#include "machine/cmos.h"
 #include "machine/cmos_image.h"
+#include "machine/fake_front.h"
+#include "machine/rom.h"
+#include "support/roms.h"
 
 namespace gm::machine {
 namespace {
@@ -146,6 +150,29 @@ TEST(CmosSetup, EachSetupGivesItsBytesAndNothingElse) {
     }
     EXPECT_TRUE(cmos_checksum_ok(b));
   }
+}
+
+TEST(CmosSetup, TheProgramsPowerOnOnARealBiosFindsTheTypesOfANewSetup) {
+  GM_NEEDS_TEST_ROMS();
+  machine::RomLoadResult rom =
+      machine::load_rom_pair(test::test_rom("ibm5162-even.bin"), test::test_rom("ibm5162-odd.bin"));
+  ASSERT_EQ(rom.error, "");
+  CmosSetup s;
+  s.disk0_type = 2;
+  s.disk1_type = 17;  // through register 1Ah; the XT-286 BIOS has types 16 to 23
+  PcConfig config;
+  config.system_rom = std::move(rom.image);
+  config.cmos = make_memory_cmos(cmos_setup_contents(s));
+  test::Rig rig(std::move(config));
+  const PowerOnReport& r = rig.pc.last_power_on();
+  EXPECT_TRUE(r.checksum_ok);
+  EXPECT_EQ(r.drive_type[0], 2);
+  EXPECT_EQ(r.drive_type[1], 17);
+  EXPECT_EQ(r.geometry[0].cyls, 615);
+  EXPECT_EQ(r.geometry[0].heads, 4);
+  EXPECT_EQ(r.geometry[1].cyls, 977);
+  EXPECT_EQ(r.geometry[1].heads, 5);
+  EXPECT_EQ(r.geometry[1].spt, 17);
 }
 
 TEST(CmosSetup, AmiExtendedSumCoversItsOwnRange) {
