@@ -132,7 +132,9 @@ std::vector<std::string_view> bios_file_list(const BiosChoice& b) {
 
 machine::DisplayKind display_of(std::string_view card) {
   if (card.find("cga") != std::string_view::npos) return machine::DisplayKind::Colour80;
-  if (card == "mda" || card.rfind("hercules", 0) == 0) return machine::DisplayKind::Mono;
+  if (card == "mda" || card.rfind("hercules", 0) == 0 || card == "incolor") {
+    return machine::DisplayKind::Mono;  // the InColor starts as a Hercules does
+  }
   return machine::DisplayKind::EgaVga;
 }
 

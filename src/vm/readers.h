@@ -21,7 +21,7 @@ std::string bios_names(const MachineEntry& m);
 std::vector<std::string_view> bios_file_list(const BiosChoice& b);
 
 // The display kind of a video card named as the emulators name them: a CGA's is colour, an
-// MDA's or a Hercules' monochrome, every other card's EGA/VGA.
+// MDA's or a Hercules' (InColor too) monochrome, every other card's EGA/VGA.
 machine::DisplayKind display_of(std::string_view card);
 
 // The last step of every reader: the warning when a process holds the VM's files open (an

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "vm/machines.h"
+#include "vm/readers.h"
 #include "vm/vm.h"
 #include "vm/vm_fixture.h"
 
@@ -177,6 +178,23 @@ TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
   }
   EXPECT_EQ(vm::cmos_file_name(*vm::find_machine(Emulator::Mame, "ibm5170"), "rev2", ""),
             "nvram/ibm5170_1/mb_rtc");
+}
+
+}  // namespace
+}  // namespace gm::test
+
+namespace gm::test {
+namespace {
+
+TEST(ReadVm, TheDisplayKindOfAVideoCardsName) {
+  using machine::DisplayKind;
+  const std::pair<const char*, DisplayKind> cases[] = {
+      {"cga", DisplayKind::Colour80},      {"compaq_cga", DisplayKind::Colour80},
+      {"mda", DisplayKind::Mono},          {"hercules", DisplayKind::Mono},
+      {"herculesplus", DisplayKind::Mono}, {"incolor", DisplayKind::Mono},
+      {"ega", DisplayKind::EgaVga},        {"et4000ax", DisplayKind::EgaVga},
+  };
+  for (const auto& [card, kind] : cases) EXPECT_EQ(vm::display_of(card), kind) << card;
 }
 
 }  // namespace
