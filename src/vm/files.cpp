@@ -178,7 +178,8 @@ void find_bios_files(const std::vector<std::string>& dirs,
   std::string why = not_bios(found[0], found.size() == 2 ? found[1] : "");
   if (!why.empty() && found.size() == 2 && not_bios(found[1], found[0]).empty()) {
     vm.warnings.push_back(found[1] + " holds the even bytes and " + found[0] +
-                          " the odd ones: they are read in that order");
+                          " the odd ones, the other way round from their names: read here by "
+                          "their contents, while the emulator loads them by their names");
     std::swap(found[0], found[1]);
   } else if (!why.empty()) {
     vm.warnings.push_back("the BIOS files " + found[0] +
