@@ -215,17 +215,17 @@ std::optional<Emulator> emulator_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<NewSetup> setup_for(std::string_view spec, const machine::ClockTime& t,
+std::optional<NewSetup> setup_for(std::string_view target, const machine::ClockTime& t,
                                   std::string& error) {
-  const std::size_t colon = spec.find(':');
-  const std::string_view emulator = spec.substr(0, colon);
+  const std::size_t colon = target.find(':');
+  const std::string_view emulator = target.substr(0, colon);
   const std::optional<Emulator> e = emulator_named(emulator);
   if (!e) {
     error = std::string(emulator) + ": not an emulator known here (86Box, PCem, Bochs, MAME)";
     return std::nullopt;
   }
   const std::string_view name =
-      colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+      colon == std::string_view::npos ? std::string_view() : target.substr(colon + 1);
   if (*e == Emulator::Bochs) {
     if (!name.empty()) {
       error = "Bochs has one machine: give no name after bochs:";

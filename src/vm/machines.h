@@ -76,7 +76,7 @@ struct NewSetup {
   machine::CmosSetup setup;
   std::string file;
 };
-std::optional<NewSetup> setup_for(std::string_view spec, const machine::ClockTime& t,
+std::optional<NewSetup> setup_for(std::string_view target, const machine::ClockTime& t,
                                   std::string& error);
 
 }  // namespace gm::vm

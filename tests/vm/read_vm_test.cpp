@@ -136,7 +136,7 @@ namespace {
 
 TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
   const struct {
-    const char* spec;
+    const char* target;
     std::size_t size;
     const char* file;
     uint16_t base_kib, extended_kib;
@@ -149,9 +149,9 @@ TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
       {"bochs", 128, "", 640, 31744, machine::DisplayKind::EgaVga},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.target);
     std::string error;
-    const auto s = vm::setup_for(c.spec, {2026, 12, 21, 9, 30, 0}, error);
+    const auto s = vm::setup_for(c.target, {2026, 12, 21, 9, 30, 0}, error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->setup.size, c.size);
     EXPECT_EQ(s->file, c.file);
@@ -164,7 +164,7 @@ TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
   std::string none;
   EXPECT_TRUE(vm::setup_for("pcem:ami286", {}, none)->setup.ami_extended);
   const struct {
-    const char* spec;
+    const char* target;
     const char* error;
   } refused[] = {
       {"qemu:pc", "qemu: not an emulator known here (86Box, PCem, Bochs, MAME)"},
@@ -173,7 +173,7 @@ TEST(MachineTables, ANewSetupForAnEmulatorsMachineAndTheFileItGoesInto) {
   };
   for (const auto& r : refused) {
     std::string error;
-    EXPECT_FALSE(vm::setup_for(r.spec, {}, error));
+    EXPECT_FALSE(vm::setup_for(r.target, {}, error));
     EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
   }
   EXPECT_EQ(vm::cmos_file_name(*vm::find_machine(Emulator::Mame, "ibm5170"), "rev2", ""),
