@@ -1,5 +1,6 @@
 #include "machine/cmos_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "machine/cmos_image.h"
@@ -61,6 +62,17 @@ void put_ami_extended(std::vector<uint8_t>& b) {
 }
 
 }  // namespace
+
+std::string copy_cmos_setup(std::span<const uint8_t> from, std::vector<uint8_t>& to) {
+  if (from.size() < kCmosMinSize) return "the image to copy from has fewer than 64 bytes";
+  if (to.size() < kCmosMinSize) return "the image to copy into has fewer than 64 bytes";
+  if (!cmos_checksum_ok(from)) {
+    return "the setup to copy has a wrong checksum: it is no setup a BIOS accepts";
+  }
+  std::copy(from.begin() + 0x10, from.begin() + 0x2E, to.begin() + 0x10);
+  set_cmos_checksum(to);
+  return {};
+}
 
 int cmos_weekday(int year, int month, int day) {
   // Zeller's congruence, turned to 0 for Sunday.

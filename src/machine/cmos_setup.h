@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ std::string cmos_setup_problem(const CmosSetup& setup);
 // POST counts it), the checksum in 2Eh/2Fh, the century, and the AMI extended setup where
 // asked. Every other byte is zero.
 std::vector<uint8_t> cmos_setup_contents(const CmosSetup& setup);
+
+// Moves a setup between images: registers 10h-2Dh of from into to, with the checksum of to
+// made again. Returns why it cannot (an image shorter than 64 bytes, a setup in from whose
+// checksum is wrong), and then leaves to as it was; empty when done.
+std::string copy_cmos_setup(std::span<const uint8_t> from, std::vector<uint8_t>& to);
 
 // Day of the week of a date, 1 for Sunday to 7 for Saturday (register 06h).
 int cmos_weekday(int year, int month, int day);

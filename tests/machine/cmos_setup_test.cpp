@@ -186,6 +186,31 @@ TEST(CmosSetup, AmiExtendedSumCoversItsOwnRange) {
   EXPECT_EQ(cmos_setup_contents(s)[0x40], 0x00);  // not asked: the area stays empty
 }
 
+TEST(CmosSetup, ASetupMovesToAnotherImageWithAChecksumOfItsOwn) {
+  CmosSetup a;
+  a.disk0_type = 47;
+  a.drive_b = D::K720;
+  const std::vector<uint8_t> from = cmos_setup_contents(a);
+  std::vector<uint8_t> to(128, 0x55);  // another emulator's image: its clock and 30h-7Fh stay
+  ASSERT_EQ(copy_cmos_setup(from, to), "");
+  EXPECT_TRUE(std::equal(from.begin() + 0x10, from.begin() + 0x2E, to.begin() + 0x10));
+  EXPECT_TRUE(cmos_checksum_ok(to));
+  EXPECT_EQ(to[0x0A], 0x55);
+  EXPECT_EQ(to[0x30], 0x55);
+  EXPECT_EQ(to[0x7F], 0x55);
+
+  std::vector<uint8_t> broken = from;
+  broken[0x12] ^= 0x10;
+  const std::vector<uint8_t> before = to;
+  EXPECT_EQ(copy_cmos_setup(broken, to),
+            "the setup to copy has a wrong checksum: it is no setup a BIOS accepts");
+  EXPECT_EQ(copy_cmos_setup(std::vector<uint8_t>(32), to),
+            "the image to copy from has fewer than 64 bytes");
+  EXPECT_EQ(to, before);
+  std::vector<uint8_t> small(48);
+  EXPECT_EQ(copy_cmos_setup(from, small), "the image to copy into has fewer than 64 bytes");
+}
+
 TEST(CmosSetup, WeekdaysOfKnownDates) {
   EXPECT_EQ(cmos_weekday(1984, 1, 10), 3);   // a Tuesday
   EXPECT_EQ(cmos_weekday(2024, 2, 29), 5);   // a Thursday
