@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "biostable/rom_text.h"
 #include "machine/rom_scan.h"
 #include "shell/services.h"
 #include "state/state.h"
@@ -24,11 +25,11 @@ using Words = const char* const (&)[4];
 
 uint8_t lower(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b; }
 
-// Compares the window with a word over the word's length, ignoring case; a NUL in the window
-// is a mismatch.
-bool matches(const uint8_t* window, const char* word) {
+// Compares the window (of len bytes) with a word over the word's length, ignoring case; a NUL
+// in the window is a mismatch.
+bool matches(const uint8_t* window, const char* word, std::size_t len_window = window_len) {
   const std::size_t len = std::strlen(word);
-  if (len > window_len) return false;
+  if (len > len_window) return false;
   for (std::size_t i = 0; i < len; ++i) {
     if (window[i] == 0) return false;
     if (lower(window[i]) != lower(static_cast<uint8_t>(word[i]))) return false;
@@ -95,9 +96,44 @@ std::optional<CustomText> search(Words words) {
   return std::nullopt;
 }
 
+// The len bytes of text that start at off: each byte, or every second one where the text is
+// stored with every character twice (the byte after the first is the first again). Offsets wrap
+// within the segment.
+void read_window(std::span<const uint8_t> rom, std::size_t off, uint8_t* window, std::size_t len) {
+  const std::size_t step = rom[(off + 1) & 0xFFFF] == rom[off] ? 2 : 1;
+  for (std::size_t i = 0; i < len; ++i) window[i] = rom[(off + i * step) & 0xFFFF];
+}
+
 constexpr const char* custom_words[4] = {"custom", "user type", "user defined", "user-defined"};
 
 }  // namespace
+
+uint32_t texts_in_rom(std::span<const char* const> words) {
+  std::size_t len = window_len;
+  for (const char* w : words) len = std::max(len, std::strlen(w));
+  if (words.size() > 32 || len > kMaxRomText) return 0;
+  std::vector<uint8_t> scratch;
+  const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
+  const uint8_t* const base = rom.data();
+  const uint8_t* const stop = base + last_start + 1;
+  uint32_t found = 0;
+  uint8_t window[kMaxRomText];
+  // Every offset that starts a word not found yet, in either case of its first letter, is
+  // compared with all the words.
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const uint8_t l = lower(static_cast<uint8_t>(words[i][0]));
+    for (const uint8_t b : {l, static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 32 : l)}) {
+      for (const uint8_t* p = base; p < stop && ((found >> i) & 1) == 0; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, b, static_cast<std::size_t>(stop - p)));
+        if (p == nullptr) break;
+        read_window(rom, static_cast<std::size_t>(p - base), window, len);
+        for (std::size_t j = 0; j < words.size(); ++j)
+          if (matches(window, words[j], len)) found |= uint32_t{1} << j;
+      }
+    }
+  }
+  return found;
+}
 
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4) {
   const char* const words[4] = {w1, w2, w3, w4};

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "biostable/biostable.h"
 #include "host/headless.h"
 #include "host/screen_png.h"
 #include "host/terminal.h"
@@ -121,6 +122,10 @@ ConfigResult build_config(const Options& o) {
     c.cmos = std::move(r.cmos);
   }
   return out;
+}
+
+void know_bios_family(machine::EmulatedPc& pc) {
+  pc.set_user_types(biostable::bios_family().user);
 }
 
 RunOutcome run_program(const Program& program) {
@@ -252,6 +257,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     }
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
     machine::install(pc.get());
+    know_bios_family(*pc);
     outcome = run_program(program);
     machine::install(nullptr);
     // Writes the program made after its last read of CMOS are saved now.
