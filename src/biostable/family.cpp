@@ -42,8 +42,12 @@ constexpr BiosFamily kFamilies[] = {
      {0, 0},
      nullptr,
      true},
-    {"Award (other than 4.50-4.51G)", {"award software", nullptr}, UserTypeSetup{}, {0, 0},
-     nullptr, true},
+    {"Award (other than 4.50-4.51G)",
+     {"award software", nullptr},
+     UserTypeSetup{},
+     {0, 0},
+     nullptr,
+     true},
     {"unknown", {nullptr, nullptr}, UserTypeSetup{}, {0, 0}, nullptr, false},
 };
 
@@ -134,7 +138,8 @@ std::string user_type_refusal(int drive, const bios_type_rec& g) {
     return bios + ": where its setup keeps the user type of drive " + std::to_string(drive) +
            " is not known";
   const auto cyls = static_cast<uint16_t>(g.cyls);
-  if (!real_geometry(cyls, g.heads, g.spt)) return "no drive has " + geometry_text(cyls, g.heads, g.spt);
+  if (!real_geometry(cyls, g.heads, g.spt))
+    return "no drive has " + geometry_text(cyls, g.heads, g.spt);
   return {};
 }
 

@@ -35,9 +35,10 @@ std::string drive_line(int d, int16_t type) {
   const bool user = family.user.type != 0 && type == family.user.type;
   const biostable::bios_type_rec e = system::installed_entry(d);
   if (e.heads == 0) {
-    const char* why = !user                  ? "no such type in this BIOS's table"
-                      : family.user.drive[d] ? "the user type, with no geometry in CMOS"
-                                             : "the user type, kept where this program does not know";
+    const char* why = !user ? "no such type in this BIOS's table"
+                      : family.user.drive[d]
+                          ? "the user type, with no geometry in CMOS"
+                          : "the user type, kept where this program does not know";
     std::snprintf(line, sizeof line, "Drive %d          type %d (%s)\n", d, type, why);
   } else {
     std::snprintf(line, sizeof line,
@@ -75,7 +76,8 @@ namespace {
 
 std::string set_option_text(const Options& o) {
   if (o.set_type)
-    return "--set-type " + std::to_string(o.set_type->drive) + "=" + std::to_string(o.set_type->type);
+    return "--set-type " + std::to_string(o.set_type->drive) + "=" +
+           std::to_string(o.set_type->type);
   const SetUserArg& u = *o.set_user;
   std::string text = "--set-user " + std::to_string(u.drive) + "=" + std::to_string(u.cyls) + "/" +
                      std::to_string(u.heads) + "/" + std::to_string(u.spt);
@@ -103,7 +105,8 @@ biostable::bios_type_rec user_geometry(const SetUserArg& u) {
 std::string install_refusal(const Options& o) {
   const system::Probe probe = system::probe();
   system::ps2 = probe.ps2;
-  if (probe.ps2 != 0) return "drive types are not installed on PS/2 models (their setup keeps them)";
+  if (probe.ps2 != 0)
+    return "drive types are not installed on PS/2 models (their setup keeps them)";
   biostable::locate_table();
   biostable::counttypes();
   std::string why;

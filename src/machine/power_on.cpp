@@ -172,10 +172,10 @@ PowerOnReport EmulatedPc::power_on() {
     // an entry). Its block is built in RAM from the drive's bytes in CMOS, as the setup stored
     // them; a drive whose place is not known gets none.
     const UserTypeSetup& user = s.config.user_types;
-    const bool user_type =
-        user.type != 0 ? t == user.type
-                       : t > 15 && block != kNoDriveBlock && block_is_empty(*this, block) &&
-                             offers_user_type(rom);
+    const bool user_type = user.type != 0
+                               ? t == user.type
+                               : t > 15 && block != kNoDriveBlock && block_is_empty(*this, block) &&
+                                     offers_user_type(rom);
     if (user_type) {
       block = kNoDriveBlock;
       if (user.drive[d]) {

@@ -70,8 +70,8 @@ void install_type(int drive) {
 
   if (yes(shell::c)) {
     // A type the BIOS refuses is never written (the search offers none).
-    const bool installed = !biostable::family_refuses(biostable::bios_family(), t) &&
-                           write_drive_type(drive, t);
+    const bool installed =
+        !biostable::family_refuses(biostable::bios_family(), t) && write_drive_type(drive, t);
     type_drives_installed();
     if (installed) {
       winlib::wprint_string("\n New type installed             \n");
@@ -89,7 +89,9 @@ void install_type(int drive) {
 
 namespace {
 
-SavedTypes saved_types() { return {cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)}; }
+SavedTypes saved_types() {
+  return {cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
+}
 
 // Writes type t for drive 0 or 1 over the type registers as they were: types below 15 in the
 // drive's nibble of 12h, others as nibble 15 and the type in 19h or 1Ah.

@@ -170,36 +170,52 @@ TEST(CmosInstall, FailedSaveAtEveryStepIsReportedAndChangesNothing) {
   }
 }
 
-// Type 47 of an AMI BIOS is its user-definable type (an empty table entry, and the setup's
-// words for it in the ROM): the power-on check builds its parameter block from the bytes the
-// setup stored in CMOS, so the system check shows the user's geometry, or zeros when the
-// bytes are zero, as the real machine would.
+// A BIOS's user-definable type takes its geometry from the bytes its setup stored in CMOS: the
+// power-on check builds the type's parameter block from them, so the system check shows the
+// user's geometry, or zeros when the bytes are zero, as the real machine would. Type 47 of an
+// AMI BIOS keeps them at 1Bh-23h, type 49 of an Award 4.5x BIOS at 26h-2Dh (no control byte).
 TEST(CmosInstall, UserDefinableTypeShowsTheGeometryStoredInCmos) {
   GM_NEEDS_TEST_ROMS();
   struct Case {
-    const char* what;
-    std::vector<uint8_t> user_bytes;  // registers 1Bh-23h
+    const char* rom;
+    uint8_t type, first;
+    std::vector<uint8_t> user_bytes;  // from register first on
     const char* shown;
   } cases[] = {
-      {"geometry set",
+      {"ami-286.bin",
+       47,
+       0x1B,
        {0x00, 0x04, 16, 0xFF, 0xFF, 0x08, 0x00, 0x04, 63},
        "Drive 0:  47  1024      16       -1       1024      63    528.48"},
-      {"bytes zero",
+      {"ami-286.bin",
+       47,
+       0x1B,
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        "Drive 0:  47     0       0        0          0       0      0.00"},
+      {"award-451g-486.bin",
+       49,
+       0x26,
+       {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26},
+       "Drive 0:  49   577       7      300        576      26     53.77"},
+      {"award-45-486pci.bin",
+       49,
+       0x26,
+       {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26},
+       "Drive 0:  49   577       7      300        576      26     53.77"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.rom);
+    SCOPED_TRACE(c.shown);
     TempDir dir;
-    const std::string image = dir.file("ami.nvr");
+    const std::string image = dir.file("user.nvr");
     std::vector<uint8_t> cmos = emulator_cmos(128);
     cmos[0x12] = 0xF0;
-    cmos[0x19] = 47;
-    std::copy(c.user_bytes.begin(), c.user_bytes.end(), cmos.begin() + 0x1B);
+    cmos[0x19] = c.type;
+    std::copy(c.user_bytes.begin(), c.user_bytes.end(), cmos.begin() + c.first);
     machine::set_cmos_checksum(cmos);
     write_bytes(image, cmos);
     const HostResult r =
-        run_program(dir, {"--rom", test_rom("ami-286.bin"), "--cmos", image, "--keys", "cc"});
+        run_program(dir, {"--rom", test_rom(c.rom), "--cmos", image, "--keys", "cc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.screen.find(c.shown), std::string::npos) << r.screen;
     EXPECT_EQ(read_bytes(image), cmos);
