@@ -18,18 +18,7 @@
 namespace gm::machine {
 
 // Answers of the system-configuration service chosen with --machine.
-enum class MachineKind : uint8_t {
-  pc,
-  xt,
-  pcjr,
-  at,
-  xt286,
-  ps2_30,
-  ps2_50,
-  ps2_60,
-  ps2_80,
-  convertible
-};
+enum class MachineKind : uint8_t { pc, xt, pcjr, at, xt286, ps2_30, ps2_50, ps2_60, ps2_80, convertible };
 std::optional<MachineKind> parse_machine_kind(std::string_view name);
 // The names parse_machine_kind accepts, in the order the help lists them.
 std::vector<std::string_view> machine_kind_names();
@@ -42,18 +31,18 @@ struct OptionRom {
 class RomArea;
 
 struct PcConfig {
-  std::vector<uint8_t> system_rom;  // mapped to end at FFFFFh; empty: the built-in ROM
+  std::vector<uint8_t> system_rom;        // mapped to end at FFFFFh; empty: the built-in ROM
   std::vector<OptionRom> option_roms;
   std::shared_ptr<const RomArea> rom_area;  // built already (machine/rom_area.h): the ROM,
-                                            // and system_rom and option_roms are not looked at
-  std::unique_ptr<Cmos> cmos;               // null: CMOS in memory with the default contents,
-                                            // or none on a PC, XT, PCjr or Convertible
-  std::optional<MachineKind> machine;       // null: the service answers from the ROM
-  UserTypeSetup user_types;                 // the BIOS's user type (machine/user_type.h)
-  uint8_t video_mode = 3;                   // 2, 3 or 7
+                                          // and system_rom and option_roms are not looked at
+  std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents,
+                                          // or none on a PC, XT, PCjr or Convertible
+  std::optional<MachineKind> machine;     // null: the service answers from the ROM
+  UserTypeSetup user_types;               // the BIOS's user type (machine/user_type.h)
+  uint8_t video_mode = 3;                 // 2, 3 or 7
   std::string printer_path = "geomatch.prn";
-  std::string files_dir = ".";  // where the program's text files are created
-  int delay_ms = 0;             // real time of one delay unit
+  std::string files_dir = ".";            // where the program's text files are created
+  int delay_ms = 0;                       // real time of one delay unit
 };
 
 // One tone the speaker played: its frequency and how many delay units passed while it sounded.
@@ -123,7 +112,7 @@ class EmulatedPc final : public Machine {
   int run_command(std::string_view command) override;
 
   // For the host and for tests.
-  [[nodiscard]] ScreenView screen() const;  // the visible text page
+  [[nodiscard]] ScreenView screen() const;           // the visible text page
   [[nodiscard]] const std::vector<Tone>& tones() const;
   [[nodiscard]] uint8_t cmos_register(uint8_t reg);
   [[nodiscard]] Cmos& cmos();
