@@ -116,20 +116,36 @@ uint32_t texts_in_rom(std::span<const char* const> words) {
   const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
   const uint8_t* const base = rom.data();
   const uint8_t* const stop = base + last_start + 1;
+  const uint32_t all = words.size() == 32 ? ~uint32_t{0} : (uint32_t{1} << words.size()) - 1;
   uint32_t found = 0;
+  // Each first letter, in either case, is looked for once, at the speed of memchr; an offset
+  // whose next letter starts no word left is passed over before the whole window is read.
+  uint8_t firsts[2 * 32];
+  std::size_t nfirsts = 0;
+  for (const char* w : words) {
+    const uint8_t l = lower(static_cast<uint8_t>(w[0]));
+    for (const uint8_t b : {l, static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 32 : l)})
+      if (std::find(firsts, firsts + nfirsts, b) == firsts + nfirsts) firsts[nfirsts++] = b;
+  }
   uint8_t window[kMaxRomText];
-  // Every offset that starts a word not found yet, in either case of its first letter, is
-  // compared with all the words.
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const uint8_t l = lower(static_cast<uint8_t>(words[i][0]));
-    for (const uint8_t b : {l, static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 32 : l)}) {
-      for (const uint8_t* p = base; p < stop && ((found >> i) & 1) == 0; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, b, static_cast<std::size_t>(stop - p)));
-        if (p == nullptr) break;
-        read_window(rom, static_cast<std::size_t>(p - base), window, len);
-        for (std::size_t j = 0; j < words.size(); ++j)
-          if (matches(window, words[j], len)) found |= uint32_t{1} << j;
-      }
+  for (std::size_t f = 0; f < nfirsts && found != all; ++f) {
+    const uint8_t first = lower(firsts[f]);
+    for (const uint8_t* p = base; p < stop && found != all; ++p) {
+      p = static_cast<const uint8_t*>(
+          std::memchr(p, firsts[f], static_cast<std::size_t>(stop - p)));
+      if (p == nullptr) break;
+      const auto off = static_cast<std::size_t>(p - base);
+      const std::size_t step = rom[(off + 1) & 0xFFFF] == *p ? 2 : 1;
+      const uint8_t second = lower(rom[(off + step) & 0xFFFF]);
+      uint32_t maybe = 0;
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (lower(static_cast<uint8_t>(words[j][0])) == first &&
+            (words[j][1] == '\0' || lower(static_cast<uint8_t>(words[j][1])) == second))
+          maybe |= uint32_t{1} << j;
+      if ((maybe & ~found) == 0) continue;
+      read_window(rom, off, window, len);
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (((maybe >> j) & 1) != 0 && matches(window, words[j], len)) found |= uint32_t{1} << j;
     }
   }
   return found;
