@@ -70,10 +70,7 @@ bool confirmed(const std::string& question) {
   return answer[0] == 'y' || answer[0] == 'Y';
 }
 
-}  // namespace
-
-namespace {
-
+// The option as given, for its refusals: "--set-type 0=47".
 std::string set_option_text(const Options& o) {
   if (o.set_type)
     return "--set-type " + std::to_string(o.set_type->drive) + "=" +

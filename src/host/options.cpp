@@ -2,8 +2,10 @@
 // one entry of kOptions below; the parser and the help are both made from that table.
 #include "host/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "host/headless.h"
@@ -61,6 +63,30 @@ struct Given {
   // The start of a reason that names the option and its argument: "--video 9: ".
   std::string about() const { return std::string(option) + " " + std::string(arg()) + ": "; }
 };
+
+constexpr const char* kGeometryShape =
+    "expected CYLINDERS/HEADS/SECTORS[/PRECOMP], e.g. 615/4/17/300";
+
+// Reads CYLINDERS/HEADS/SECTORS[/PRECOMP] from parts into geo; the reason they are unusable, or
+// empty.
+std::string read_geometry(const Given& g, std::span<const std::string_view> parts,
+                          GeometryArg& geo) {
+  if (parts.size() < 3 || parts.size() > 4) return g.about() + kGeometryShape;
+  const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
+             s = whole_number(parts[2], 10);
+  if (!c || !h || !s) return g.about() + kGeometryShape;
+  if (*c < 1 || *c > 65535) return g.about() + "cylinders must be 1 to 65535";
+  if (*h < 1 || *h > 255) return g.about() + "heads must be 1 to 255";
+  if (*s < 1 || *s > 255) return g.about() + "sectors per track must be 1 to 255";
+  geo = GeometryArg{static_cast<unsigned>(*c), static_cast<unsigned>(*h), static_cast<unsigned>(*s),
+                    -1};
+  if (parts.size() == 4 && parts[3] != "-1") {
+    const auto w = whole_number(parts[3], 10);
+    if (!w || *w > 32767) return g.about() + "precompensation must be 0 to 32767, or -1 for none";
+    geo.wpc = static_cast<int>(*w);
+  }
+  return {};
+}
 
 // Sets what an option stands for; returns the one-line reason when its arguments are unusable.
 using Setter = std::string (*)(ParsedOptions&, const Given&);
@@ -207,21 +233,8 @@ constexpr OptionSpec kOptions[] = {
     {"--geometry", "", "C/H/S[/WPC]", kReportOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
        const std::vector<std::string_view> parts = slash_parts(g.arg());
-       const char* shape = "expected CYLINDERS/HEADS/SECTORS[/PRECOMP], e.g. 615/4/17/300";
-       if (parts.size() < 3 || parts.size() > 4) return g.about() + shape;
-       const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
-                  s = whole_number(parts[2], 10);
-       if (!c || !h || !s) return g.about() + shape;
-       if (*c < 1 || *c > 65535) return g.about() + "cylinders must be 1 to 65535";
-       if (*h < 1 || *h > 255) return g.about() + "heads must be 1 to 255";
-       if (*s < 1 || *s > 255) return g.about() + "sectors per track must be 1 to 255";
-       GeometryArg geo{static_cast<unsigned>(*c), static_cast<unsigned>(*h),
-                       static_cast<unsigned>(*s), -1};
-       if (parts.size() == 4 && parts[3] != "-1") {
-         const auto w = whole_number(parts[3], 10);
-         if (!w || *w > 32767) return g.about() + "precompensation must be 0 to 32767, or -1 for none";
-         geo.wpc = static_cast<int>(*w);
-       }
+       GeometryArg geo;
+       if (std::string why = read_geometry(g, parts, geo); !why.empty()) return why;
        p.options.geometry = geo;
        return {};
      },
@@ -263,25 +276,17 @@ constexpr OptionSpec kOptions[] = {
      [](ParsedOptions& p, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        const auto eq = arg.find('=');
-       const char* shape = "expected DRIVE=CYLINDERS/HEADS/SECTORS[/PRECOMP[/LANDING]], DRIVE 0 "
-                           "or 1, e.g. 0=577/7/26/300/576";
-       if (eq == std::string_view::npos) return g.about() + shape;
-       const auto d = whole_number(arg.substr(0, eq), 10);
+       const auto d = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(0, eq), 10);
        const std::vector<std::string_view> parts = slash_parts(arg.substr(eq + 1));
-       if (!d || *d > 1 || parts.size() < 3 || parts.size() > 5) return g.about() + shape;
-       const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
-                  s = whole_number(parts[2], 10);
-       if (!c || !h || !s || *c > 65535 || *h > 255 || *s > 255) return g.about() + shape;
-       SetUserArg u{static_cast<int>(*d), static_cast<unsigned>(*c), static_cast<unsigned>(*h),
-                    static_cast<unsigned>(*s), -1, -1};
-       if (parts.size() >= 4 && parts[3] != "-1") {
-         const auto w = whole_number(parts[3], 10);
-         if (!w || *w > 65534) return g.about() + "precompensation must be 0 to 65534, or -1 for none";
-         u.wpc = static_cast<int>(*w);
-       }
+       if (!d || *d > 1 || parts.size() > 5)
+         return g.about() + "expected DRIVE=C/H/S[/WPC[/LZ]], DRIVE 0 or 1, e.g. 0=577/7/26/300/576";
+       GeometryArg geo;
+       const auto first = std::span(parts).first(std::min<std::size_t>(parts.size(), 4));
+       if (std::string why = read_geometry(g, first, geo); !why.empty()) return why;
+       SetUserArg u{static_cast<int>(*d), geo.cyls, geo.heads, geo.spt, geo.wpc, -1};
        if (parts.size() == 5) {
          const auto l = whole_number(parts[4], 10);
-         if (!l || *l > 65535) return g.about() + "the landing zone must be 0 to 65535";
+         if (!l || *l > 32767) return g.about() + "the landing zone must be 0 to 32767";
          u.lzone = static_cast<int>(*l);
        }
        p.options.set_user = u;

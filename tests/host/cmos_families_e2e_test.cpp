@@ -210,7 +210,7 @@ TEST(CmosSetUser, RefusedWhereTheBiosSetupIsNotKnown) {
       {"award-286.bin", "0=577/7/26", "where its setup keeps a user type is not known"},
       {"ami-286.bin", "0=5000/7/26", "no drive has 5000 cylinders"},
       {"ami-286.bin", "0=577/7/64", "a drive has 1-4096 cylinders, 1-16 heads, 1-63 sectors"},
-      {"ami-286.bin", "0=577/7", "expected DRIVE=CYLINDERS/HEADS/SECTORS"},
+      {"ami-286.bin", "0=577/7", "expected CYLINDERS/HEADS/SECTORS"},
       {"ami-286.bin", "2=577/7/26", "DRIVE 0 or 1"},
       {"ami-286.bin", "0=577/7/26/x", "precompensation must be"},
   };
