@@ -28,6 +28,14 @@ Result cmos(const TempDir& dir, const std::vector<std::string>& options, const s
   return run_geomatch(args, dir.path());
 }
 
+// An image with the bytes put from each register on, and the checksum that covers them.
+std::vector<uint8_t> written(std::vector<uint8_t> image,
+                             const std::vector<std::pair<std::size_t, std::vector<uint8_t>>>& at) {
+  for (const auto& [reg, bytes] : at) std::copy(bytes.begin(), bytes.end(), image.begin() + reg);
+  machine::set_cmos_checksum(image);
+  return image;
+}
+
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -139,13 +147,12 @@ TEST(CmosAward45, RefusesType47AndWritesTheUserTypeAsItsSetupDoes) {
 
     const Result r = cmos(dir, {"--set-user", "0=577/7/26/300/576"}, rom);
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<uint8_t> expected = before;
-    expected[0x12] = static_cast<uint8_t>(0xF0 | (before[0x12] & 0x0F));
-    expected[0x19] = 49;
-    const uint8_t user[] = {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26};  // 577, 7, 300, 576, 26
-    std::copy(std::begin(user), std::end(user), expected.begin() + 0x26);
-    machine::set_cmos_checksum(expected);
-    EXPECT_EQ(read_bytes(dir.file("image.nvr")), expected);
+    const uint8_t types = static_cast<uint8_t>(0xF0 | (before[0x12] & 0x0F));
+    EXPECT_EQ(read_bytes(dir.file("image.nvr")),
+              written(before, {{0x12, {types}},
+                               {0x19, {49}},
+                               // 577 cylinders, 7 heads, precomp 300, landing 576, 26 sectors
+                               {0x26, {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26}}}));
     EXPECT_TRUE(has(r.out,
                     "Drive 0          type 49 (user type): 577 cylinders, 7 heads, 26 "
                     "sectors per track, precomp 300, landing zone 576"))
@@ -172,16 +179,12 @@ TEST(CmosAmi, SetUserWritesType47WhereItsSetupKeepsIt) {
   const Result r = cmos(dir, {"--set-user", "1=900/15/17"}, "ami-286.bin");
   EXPECT_EQ(r.status, 0) << r.err;
 
-  std::vector<uint8_t> expected = before;
-  expected[0x12] = 0xFF;
-  expected[0x19] = 47;
-  expected[0x1A] = 47;
-  const uint8_t drive0[] = {0x41, 0x02, 7, 0x2C, 0x01, 0x00, 0x40, 0x02, 26};
-  const uint8_t drive1[] = {0x84, 0x03, 15, 0xFF, 0xFF, 0x08, 0x84, 0x03, 17};  // none, 900
-  std::copy(std::begin(drive0), std::end(drive0), expected.begin() + 0x1B);
-  std::copy(std::begin(drive1), std::end(drive1), expected.begin() + 0x24);
-  machine::set_cmos_checksum(expected);
-  EXPECT_EQ(read_bytes(dir.file("image.nvr")), expected);
+  EXPECT_EQ(read_bytes(dir.file("image.nvr")),
+            written(before, {{0x12, {0xFF}},
+                             {0x19, {47, 47}},
+                             {0x1B, {0x41, 0x02, 7, 0x2C, 0x01, 0x00, 0x40, 0x02, 26}},
+                             // 900 cylinders, 15 heads, no precomp, control 08h, landing 900
+                             {0x24, {0x84, 0x03, 15, 0xFF, 0xFF, 0x08, 0x84, 0x03, 17}}}));
   EXPECT_TRUE(has(r.out,
                   "Drive 1          type 47 (user type): 900 cylinders, 15 heads, 17 "
                   "sectors per track, precomp -1, landing zone 900"))
