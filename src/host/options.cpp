@@ -271,7 +271,8 @@ constexpr OptionSpec kOptions[] = {
        p.options.set_type = SetTypeArg{static_cast<int>(*d), static_cast<int>(*n)};
        return {};
      },
-     "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive)"},
+     "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive); only "
+     "a real type of the BIOS's table that the BIOS accepts"},
     {"--set-user", "", "DRIVE=C/H/S[/WPC[/LZ]]", kCmosToolOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
@@ -293,8 +294,8 @@ constexpr OptionSpec kOptions[] = {
        return {};
      },
      "install the BIOS's user type for drive 0 or 1 with this geometry, as its setup stores it "
-     "(PRECOMP: -1 or left out for none; LANDING: the cylinders when left out); only on a BIOS "
-     "whose family is known"},
+     "(WPC: -1 or left out for none; LZ: the cylinders when left out); only on a BIOS whose "
+     "family is known"},
     {"--fix-checksum", "", "", kCmosToolOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.options.fix_checksum = true;
