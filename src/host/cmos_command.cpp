@@ -23,8 +23,9 @@ constexpr const char* kCmosUsage =
     "Usage: geomatch cmos FILE [--set-type DRIVE=N |\n"
     "                           --set-user DRIVE=C/H/S[/WPC[/LZ]]]\n"
     "                          [--fix-checksum [--yes]] [ROM options]\n"
-    "The drive types of a CMOS image (with the geometry the BIOS of the ROM options, or\n"
-    "of the built-in machine, uses for them), its size and whether its checksum agrees.\n";
+    "The drive types of a CMOS image (with the geometry the BIOS of the ROM options,\n"
+    "or of the built-in machine, uses for them), its size and whether its checksum\n"
+    "agrees.\n";
 
 std::string drive_line(int d, int16_t type) {
   char line[160];
