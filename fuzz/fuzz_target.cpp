@@ -1,4 +1,4 @@
-// One libFuzzer target; GM_FUZZ_TARGET names which (rom, rom-pair, cmos, keys).
+// One libFuzzer target; GM_FUZZ_TARGET names which (rom, rom-pair, cmos, keys, disk-image).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/runner.h"
@@ -19,7 +21,7 @@ namespace gm::fuzz {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> names = {"rom", "rom-pair", "cmos", "keys"};
+constexpr std::array<std::string_view, 5> names = {"rom", "rom-pair", "cmos", "keys", "disk-image"};
 
 // Keys that take a run over every screen a ROM image shapes: the system check (forced to AT
 // mode, so that the table is used whatever the model byte says), the table listed to the
@@ -79,6 +81,33 @@ void clear_scratch() {
     std::filesystem::remove_all(entry.path(), ec);
 }
 
+// A VHD's footer (its last 512 bytes) and dynamic header (1,024 bytes at the footer's data
+// offset) with their checksums made right, so that a mutation reaches what lies behind them.
+std::vector<uint8_t> vhd_summed(std::span<const uint8_t> input) {
+  std::vector<uint8_t> b(input.begin(), input.end());
+  auto be = [&b](std::size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    return v;
+  };
+  auto sum = [&b](std::size_t at, std::size_t len, std::size_t sum_at) {
+    uint32_t s = 0;
+    for (std::size_t i = 0; i < len; ++i)
+      if (i < sum_at || i >= sum_at + 4) s += b[at + i];
+    s = ~s;
+    for (int i = 0; i < 4; ++i)
+      b[at + sum_at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(s >> (24 - 8 * i));
+  };
+  if (b.size() < 512) return b;
+  const std::size_t footer = b.size() - 512;
+  if (std::memcmp(&b[footer], "conectix", 8) != 0) return b;
+  sum(footer, 512, 64);
+  const uint64_t header = be(footer + 16, 8);
+  if (header <= footer && footer - header >= 1024 && std::memcmp(&b[header], "cxsparse", 8) == 0)
+    sum(static_cast<std::size_t>(header), 1024, 36);
+  return b;
+}
+
 }  // namespace
 
 std::optional<Target> target_named(std::string_view name) {
@@ -91,6 +120,13 @@ std::vector<std::string_view> target_names() { return {names.begin(), names.end(
 
 int run_input(Target target, std::span<const uint8_t> input) {
   clear_scratch();
+  static std::FILE* const sink = std::fopen("/dev/null", "w");
+  if (target == Target::disk_image) {
+    // Named as the file itself, so that a VMDK descriptor's extent can be the input too.
+    const std::string path = write_file("disk.img", vhd_summed(input));
+    const std::array<const char*, 2> args = {"--disk-image", path.c_str()};
+    return host::report_command(args, host::HostIo{.out = sink, .err = sink});
+  }
   host::Options o;
   o.delay_ms = 0;
   o.printer = (scratch() / "printer.prn").string();
@@ -119,8 +155,9 @@ int run_input(Target target, std::span<const uint8_t> input) {
       o.keys = std::move(parsed.bytes);
       break;
     }
+    case Target::disk_image:
+      break;
   }
-  static std::FILE* const sink = std::fopen("/dev/null", "w");
   host::HostIo io;
   io.out = sink;
   io.err = sink;

@@ -1,6 +1,7 @@
 // The fuzz targets: one whole run of the program, in this process, from its first screen, on
 // an input that stands for a system ROM image, a pair of ROM chips, a CMOS image or a key
-// script. The libFuzzer entry points and the test that replays saved findings share it.
+// script; or a run of `report --disk-image` on an input that stands for a disk image. The
+// libFuzzer entry points and the test that replays saved findings share it.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,9 @@
 
 namespace gm::fuzz {
 
-enum class Target : uint8_t { rom, rom_pair, cmos, keys };
+enum class Target : uint8_t { rom, rom_pair, cmos, keys, disk_image };
 
-// rom, rom-pair, cmos, keys.
+// rom, rom-pair, cmos, keys, disk-image.
 std::optional<Target> target_named(std::string_view name);
 std::vector<std::string_view> target_names();
 

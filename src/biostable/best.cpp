@@ -6,8 +6,8 @@
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
-#include "shell/look.h"
-#include "shell/services.h"
+#include "services/look.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "winlib/window.h"
 

@@ -9,7 +9,7 @@
 #include "biostable/biostable.h"
 #include "biostable/rom_text.h"
 #include "machine/rom_scan.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 
 namespace gm::biostable {

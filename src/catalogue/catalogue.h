@@ -34,6 +34,9 @@ static_assert(sizeof(drive_rec) == 46, "drive_rec is a packed 46-byte record");
 inline constexpr int max_drives = 200;
 extern const drive_rec drivetype[max_drives];
 extern const int16_t numdrives;
+// The sum the program image check compares with its expected value: the 16-bit sum of the
+// first 45 x records bytes of table (not whole records).
+uint16_t catalogue_sum(const uint8_t* table, int records);
 
 // The current record and the decoder's work copy of its model string.
 GM_STATE_EXTERN const drive_rec* dtptr;

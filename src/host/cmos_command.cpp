@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/cmos_sum.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -54,14 +55,11 @@ std::string drive_line(int d, int16_t type) {
 }
 
 uint16_t stored_sum() {
-  return static_cast<uint16_t>((system::cmos_read(0x2E) << 8) | system::cmos_read(0x2F));
+  return static_cast<uint16_t>((system::cmos_read(machine::kCmosSumHigh) << 8) |
+                               system::cmos_read(machine::kCmosSumLow));
 }
 
-uint16_t computed_sum() {
-  uint16_t sum = 0;
-  for (uint8_t r = 0x10; r <= 0x2D; ++r) sum = static_cast<uint16_t>(sum + system::cmos_read(r));
-  return sum;
-}
+uint16_t computed_sum() { return machine::cmos_sum(system::cmos_read); }
 
 // Asks on the terminal; true for y.
 bool confirmed(const std::string& question) {
@@ -205,17 +203,14 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
     if (!go) out += "Nothing changed\n";
   }
   if (go && installs) {
-    const bool installed = install(o, out);
-    pc.cmos().flush();
-    if (!installed || !pc.cmos().failure().empty()) {
+    if (!install(o, out)) {
       const std::string why = pc.cmos().failure();
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
     }
     if (!sum_ok) out += "Checksum stored\n";
   } else if (go && o.fix_checksum && !sum_ok) {
     system::set_bios_chksum();  // as an installation stores it
-    pc.cmos().flush();
-    if (!pc.cmos().failure().empty()) return fail(pc.cmos().failure(), 1);
+    if (!pc.commit_cmos()) return fail(pc.cmos().failure(), 1);
     out += "Checksum stored\n";
   }
 

@@ -18,11 +18,20 @@ std::size_t utf8_length(uint8_t lead) {
   return 0;
 }
 
-// A typed non-ASCII character becomes its code page 437 byte, as a DOS keyboard would give it.
+// A typed non-ASCII character (utf8: its whole UTF-8 sequence) becomes its code page 437 byte,
+// as the terminal gives it; -1 when it has none, or when the bytes are not one character (a
+// byte that does not continue it, or a longer form than its code point needs).
 int cp437_byte(std::string_view utf8) {
-  for (int b = 0x80; b < 0x100; ++b)
-    if (cp437_utf8(static_cast<uint8_t>(b)) == utf8) return b;
-  return -1;
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const std::size_t len = utf8.size();
+  char32_t cp = static_cast<uint8_t>(utf8[0]) & kLeadBits[len];
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return cp < kLeast[len] ? -1 : machine::cp437_from_unicode(cp);
 }
 
 }  // namespace

@@ -252,8 +252,8 @@ constexpr OptionSpec kOptions[] = {
      "any geometry; the default), mfm, rll or esdi"},
     {"--disk-image", "", "FILE", kReportOptions,
      [](ParsedOptions& p, const Given& g) { return set_file(p.options.disk_image, g); },
-     "the best type for the geometry of a disk image: a VHD, an HDI or HDX image, or a raw "
-     "image with a partition table"},
+     "the best type for the geometry of a disk image: a VHD, CHD, VMDK, VDI, HDI or HDX image, "
+     "or a raw image with a partition table"},
     {"--json", "", "", kReportOptions | kScanOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.options.json = true;

@@ -81,8 +81,8 @@ ConfigResult build_config(const Options& o) {
   }
   // The system ROM ends at FFFFFh and takes at least segment F000; an adapter ROM must end
   // below it, or it would cover the BIOS the program reads.
-  const std::size_t system_size =
-      std::max<std::size_t>(std::min<std::size_t>(c.system_rom.size(), 0x20000), 0x10000);
+  const std::size_t system_size = std::max<std::size_t>(
+      std::min<std::size_t>(c.system_rom.size(), machine::kSystemRomWindow), 0x10000);
   const std::size_t system_start = 0x100000 - system_size;
   for (const auto& arg : o.option_roms) {
     auto r = machine::load_option_rom(arg.path, arg.segment);
@@ -258,8 +258,6 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     know_bios_family(*pc);
     outcome = run_program(program);
     machine::install(nullptr);
-    // Writes the program made after its last read of CMOS are saved now.
-    pc->cmos().flush();
   } catch (const std::exception& e) {
     machine::install(nullptr);
     outcome.status = 1;

@@ -215,7 +215,7 @@ std::string not_a_bios(const std::vector<uint8_t>& image) {
   if (!bios_size(image.size()))
     return "its size of " + std::to_string(image.size()) +
            " bytes is not a BIOS image's (a power of two from 8 KiB to 1 MiB)";
-  const std::size_t mapped = std::min<std::size_t>(image.size(), 128 * 1024);
+  const std::size_t mapped = std::min<std::size_t>(image.size(), machine::kSystemRomWindow);
   const uint8_t jump = image[image.size() - mapped + (mapped - 16)];
   if (jump != 0xEA && jump != 0xE9 && jump != 0xEB) return "no jump at the reset entry F000:FFF0";
   return {};

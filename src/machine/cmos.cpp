@@ -1,6 +1,5 @@
 #include "machine/cmos.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace gm::machine {
@@ -34,30 +33,19 @@ class ImageCmos final : public Cmos {
  public:
   explicit ImageCmos(std::unique_ptr<CmosImage> image)
       : image_(std::move(image)), bytes_(image_->bytes()) {}
-  ~ImageCmos() override { flush(); }
-  ImageCmos(const ImageCmos&) = delete;
-  ImageCmos& operator=(const ImageCmos&) = delete;
 
   [[nodiscard]] std::size_t size() const override { return bytes_.size(); }
   uint8_t read(std::size_t reg) override {
-    flush();
     return reg < bytes_.size() ? bytes_[reg] : uint8_t{0xFF};
   }
   bool write(std::size_t reg, uint8_t value) override {
     if (reg >= bytes_.size()) return false;
     bytes_[reg] = value;
-    written_ = true;
     return true;
   }
-  bool flush() override {
-    if (!written_) return true;
-    written_ = false;
+  bool commit() override {
     const std::vector<uint8_t>& saved = image_->bytes();
     if (bytes_ == saved) return true;
-    auto same = [&](std::size_t first, std::size_t end) {
-      return std::equal(bytes_.begin() + first, bytes_.begin() + end, saved.begin() + first);
-    };
-    if (!same(0x10, 0x2E) && same(0x2E, 0x30)) set_cmos_checksum(bytes_);
     if (std::string why = image_->save(bytes_); !why.empty()) {
       failure_ = std::move(why);
       bytes_ = saved;
@@ -70,7 +58,6 @@ class ImageCmos final : public Cmos {
  private:
   std::unique_ptr<CmosImage> image_;
   std::vector<uint8_t> bytes_;  // what reads show: the file's contents and the writes since
-  bool written_ = false;        // bytes_ may differ from the file's contents
   std::string failure_;
 };
 

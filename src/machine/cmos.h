@@ -15,14 +15,14 @@ class Cmos {
  public:
   virtual ~Cmos() = default;
   [[nodiscard]] virtual std::size_t size() const = 0;
-  // Registers beyond size() read as FFh. A read shows only what is saved: writes not saved
-  // yet are saved first, and writes that could not be saved are gone.
+  // Registers beyond size() read as FFh; the others as last written.
   virtual uint8_t read(std::size_t reg) = 0;
   // Returns false (and changes nothing) for a register that is not there.
   virtual bool write(std::size_t reg, uint8_t value) = 0;
-  // Saves the writes not saved yet. Returns false when they could not be saved.
-  virtual bool flush() { return true; }
-  // Why the last save that failed did, one line; empty while none has failed.
+  // Keeps the writes made since the last commit where this CMOS is kept. Returns false when
+  // they could not be kept: the registers are then as they were last kept.
+  virtual bool commit() { return true; }
+  // Why the last commit that failed did, one line; empty while none has failed.
   [[nodiscard]] virtual std::string failure() const { return {}; }
 };
 
@@ -33,13 +33,11 @@ std::unique_ptr<Cmos> make_memory_cmos(std::vector<uint8_t> bytes);
 // The CMOS of a machine that has none: no registers; reads give FFh, writes are lost.
 std::unique_ptr<Cmos> make_absent_cmos();
 
-// CMOS kept in an open image file. Writes are held in memory and saved together at the next
-// read (or flush), so that an installation (its type registers, then reading them back)
-// reaches the file as one replacement. When the writes change registers 10h-2Dh and leave
-// the checksum registers 2Eh/2Fh as they were, the image is saved with its checksum brought up to
-// date (the sum the program stores after a read-back that matches), so the file never holds new
-// types under an old checksum. A save that fails puts the file's contents back in memory, so that
-// the read-back shows the failure.
+// CMOS kept in an open image file. Writes are held in memory, where reads see them, until a
+// commit replaces the file with the registers as they are, in one step: an installation (its
+// type registers, the read-back, the checksum the program stores) reaches the file whole, and
+// writes that are never committed never reach it. A commit that fails puts the file's
+// contents back in memory, so that reads show what the file holds.
 std::unique_ptr<Cmos> make_image_cmos(std::unique_ptr<CmosImage> image);
 
 struct CmosOpenResult {

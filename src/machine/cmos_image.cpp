@@ -86,21 +86,19 @@ std::vector<uint8_t> default_cmos_contents(std::size_t size) {
 }
 
 uint16_t cmos_sum(std::span<const uint8_t> bytes) {
-  uint16_t sum = 0;
-  for (std::size_t reg = 0x10; reg <= 0x2D && reg < bytes.size(); ++reg)
-    sum = static_cast<uint16_t>(sum + bytes[reg]);
-  return sum;
+  return cmos_sum([&](uint8_t reg) { return reg < bytes.size() ? bytes[reg] : uint8_t{0}; });
 }
 
 bool cmos_checksum_ok(std::span<const uint8_t> bytes) {
-  return bytes.size() > 0x2F && cmos_sum(bytes) == ((bytes[0x2E] << 8) | bytes[0x2F]);
+  return bytes.size() > kCmosSumLow &&
+         cmos_sum(bytes) == ((bytes[kCmosSumHigh] << 8) | bytes[kCmosSumLow]);
 }
 
 void set_cmos_checksum(std::span<uint8_t> bytes) {
-  if (bytes.size() <= 0x2F) return;
+  if (bytes.size() <= kCmosSumLow) return;
   const uint16_t sum = cmos_sum(bytes);
-  bytes[0x2E] = static_cast<uint8_t>(sum >> 8);
-  bytes[0x2F] = static_cast<uint8_t>(sum & 0xFF);
+  bytes[kCmosSumHigh] = static_cast<uint8_t>(sum >> 8);
+  bytes[kCmosSumLow] = static_cast<uint8_t>(sum & 0xFF);
 }
 
 CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_size) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cmos_sum.h"
 #include "machine/fd.h"
 #include "machine/file_replace.h"
 
@@ -26,11 +27,6 @@ bool cmos_size_for_new_image(std::size_t size);
 // A valid AT setup of size bytes (at least 64): century 19h, drive 0 type 2, drive 1 none,
 // one 1.2 MB floppy, colour display, 640 KiB base memory, right checksum in 2Eh/2Fh.
 std::vector<uint8_t> default_cmos_contents(std::size_t size = 64);
-
-// The AT checksum: the 16-bit sum of registers 10h-2Dh, stored high byte first in 2Eh/2Fh.
-uint16_t cmos_sum(std::span<const uint8_t> bytes);
-bool cmos_checksum_ok(std::span<const uint8_t> bytes);
-void set_cmos_checksum(std::span<uint8_t> bytes);
 
 class CmosImage {
  public:

@@ -13,12 +13,11 @@
 #include "machine/cmos.h"
 #include "machine/frontend.h"
 #include "machine/machine.h"
+#include "machine/machine_classes.h"
 #include "machine/user_type.h"
 
 namespace gm::machine {
 
-// Answers of the system-configuration service chosen with --machine.
-enum class MachineKind : uint8_t { pc, xt, pcjr, at, xt286, ps2_30, ps2_50, ps2_60, ps2_80, convertible };
 std::optional<MachineKind> parse_machine_kind(std::string_view name);
 // The names parse_machine_kind accepts, in the order the help lists them.
 std::vector<std::string_view> machine_kind_names();
@@ -81,6 +80,7 @@ class EmulatedPc final : public Machine {
   void outportb(uint16_t port, uint8_t value) override;
   void disable() override;
   void enable() override;
+  bool commit_cmos() override;
   bool system_config(FarPtr& table) override;
   [[nodiscard]] uint8_t video_mode() const override;
   void set_cursor_shape(uint8_t start, uint8_t stop) override;

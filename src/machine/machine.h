@@ -60,6 +60,10 @@ class Machine {
   virtual void outportb(uint16_t port, uint8_t value) = 0;
   virtual void disable() = 0;
   virtual void enable() = 0;
+  // Keeps the CMOS writes made so far where the machine keeps its CMOS (an image file is
+  // replaced in one step); the CMOS chip of a PC keeps each write at once. Returns false when
+  // they could not be kept: the registers then read as they were last kept.
+  virtual bool commit_cmos() { return true; }
 
   // INT 15h function C0h. Returns false with the carry flag set (no service); otherwise
   // stores ES:BX in table.

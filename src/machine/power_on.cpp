@@ -6,8 +6,10 @@
 #include <span>
 #include <string>
 
+#include "machine/cmos_sum.h"
 #include "machine/disk_entry.h"
 #include "machine/emulated_pc.h"
+#include "machine/machine_classes.h"
 #include "machine/pc_state.h"
 #include "machine/rom_scan.h"
 #include "machine/user_type.h"
@@ -18,26 +20,6 @@ namespace {
 constexpr uint16_t kBiosSeg = 0xF000;
 constexpr int kMaxType = 255;  // an extended type register holds one byte
 
-struct KindInfo {
-  const char* name;
-  MachineKind kind;
-  uint8_t model;
-  uint8_t submodel;
-};
-
-constexpr KindInfo kKinds[] = {
-    {"pc", MachineKind::pc, 0xFF, 0x00},
-    {"xt", MachineKind::xt, 0xFE, 0x00},
-    {"pcjr", MachineKind::pcjr, 0xFD, 0x00},
-    {"at", MachineKind::at, 0xFC, 0x01},
-    {"xt286", MachineKind::xt286, 0xFC, 0x02},
-    {"ps2-30", MachineKind::ps2_30, 0xFA, 0x00},
-    {"ps2-50", MachineKind::ps2_50, 0xFC, 0x04},
-    {"ps2-60", MachineKind::ps2_60, 0xFC, 0x05},
-    {"ps2-80", MachineKind::ps2_80, 0xF8, 0x00},
-    {"convertible", MachineKind::convertible, 0xF9, 0x00},
-};
-
 DiskEntry entry_at(std::span<const uint8_t> rom, uint32_t off) {
   return decode_disk_entry(rom.subspan(off).first<kDiskEntryBytes>());
 }
@@ -46,6 +28,10 @@ DiskEntry entry_at(std::span<const uint8_t> rom, uint32_t off) {
 // from the standard geometries: type 1 is the first 306/4/17 entry of F000. Without one, the
 // first 615/4/17 entry is standard type 2 when a drive geometry stands just before it (that
 // BIOS changed type 1), and type 1 itself when none does (the table starts there).
+// This rule is not the program's (biostable's locate_table, which also searches E000 and takes
+// a 615/4/17 entry for type 1) on purpose: the emulated BIOS stands for the ROM's own code, so
+// the installed-drive report, which reads the geometry through vectors 41h and 46h, shows what
+// that BIOS would use rather than an echo of the program's own search.
 std::optional<uint16_t> find_type1(std::span<const uint8_t> rom) {
   auto drive_like = [&](uint32_t off) {
     const DiskEntry e = entry_at(rom, off);
@@ -109,30 +95,30 @@ std::optional<MachineKind> parse_machine_kind(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  for (const KindInfo& k : kKinds)
-    if (lower == k.name) return k.kind;
+  for (const MachineClass& k : kMachineClasses)
+    if (k.name != nullptr && lower == k.name) return k.kind;
   return std::nullopt;
 }
 
 std::vector<std::string_view> machine_kind_names() {
   std::vector<std::string_view> names;
-  for (const KindInfo& k : kKinds) names.emplace_back(k.name);
+  for (const MachineClass& k : kMachineClasses)
+    if (k.name != nullptr) names.emplace_back(k.name);
   return names;
 }
 
 bool has_at_cmos(const EmulatedPc& pc, std::optional<MachineKind> kind) {
+  if (kind) return machine_class(*kind).at;
   uint8_t model = 0;
-  if (kind) {
-    model = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindInfo& k) {
-              return k.kind == *kind;
-            })->model;
-  } else if (pc.peekw(kBiosSeg, 0xE6F5) == 0x0008) {
+  if (pc.peekw(kBiosSeg, 0xE6F5) == 0x0008) {
     model = pc.peekb(kBiosSeg, 0xE6F7);  // the configuration table's model byte
   } else {
     model = pc.peekb(kBiosSeg, 0xFFFE);
   }
-  // PC, XT (two model bytes), PCjr, Convertible.
-  return model != 0xFF && model != 0xFE && model != 0xFB && model != 0xFD && model != 0xF9;
+  // Only the classes that are no ATs go without; a model byte of no class is taken for an AT's.
+  for (const MachineClass& k : kMachineClasses)
+    if (k.model == model && !k.at) return false;
+  return true;
 }
 
 PowerOnReport EmulatedPc::power_on() {
@@ -140,9 +126,9 @@ PowerOnReport EmulatedPc::power_on() {
   PowerOnReport r;
   r.cmos_present = s.cmos->size() != 0;
 
-  uint16_t sum = 0;
-  for (uint8_t reg = 0x10; reg <= 0x2D; ++reg) sum = static_cast<uint16_t>(sum + s.cmos->read(reg));
-  uint16_t stored = static_cast<uint16_t>((s.cmos->read(0x2E) << 8) | s.cmos->read(0x2F));
+  const uint16_t sum = cmos_sum([&](uint8_t reg) { return s.cmos->read(reg); });
+  const auto stored =
+      static_cast<uint16_t>((s.cmos->read(kCmosSumHigh) << 8) | s.cmos->read(kCmosSumLow));
   r.checksum_ok = r.cmos_present && sum == stored;
 
   if (r.cmos_present) {
@@ -197,10 +183,9 @@ PowerOnReport EmulatedPc::power_on() {
   }
 
   if (s.config.machine) {
-    const KindInfo* k = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindInfo& ki) {
-      return ki.kind == *s.config.machine;
-    });
-    const uint8_t table[10] = {0x08, 0x00, k->model, k->submodel, 0x00, 0x70, 0, 0, 0, 0};
+    const MachineClass& k = machine_class(*s.config.machine);
+    const auto submodel = static_cast<uint8_t>(k.submodel < 0 ? 0 : k.submodel);
+    const uint8_t table[10] = {0x08, 0x00, k.model, submodel, 0x00, 0x70, 0, 0, 0, 0};
     for (uint16_t i = 0; i < 10; ++i)
       pokeb(kMachineTable.seg, static_cast<uint16_t>(kMachineTable.off + i), table[i]);
   }

@@ -1,12 +1,17 @@
 // ROM images: the built-in AT-compatible system ROM and images read from files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace gm::machine {
+
+// The window of the system ROM: it ends at FFFFFh and spans at most segments E000 and F000, so
+// of a larger image only the last 128 KiB are mapped.
+inline constexpr std::size_t kSystemRomWindow = 128 * 1024;
 
 // The built-in 64 KiB system ROM for segment F000 (generated, never a copy of a real BIOS).
 std::vector<uint8_t> builtin_rom();

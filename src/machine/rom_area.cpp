@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kE000 = 0xE0000;
 constexpr std::size_t kBlock = 0x10000;
-constexpr std::size_t kMaxSystemRom = 128 * 1024;
+constexpr std::size_t kMaxSystemRom = kSystemRomWindow;
 
 // What empty ROM reads as, for views of it.
 const std::array<uint8_t, kBlock>& empty_rom() {

@@ -14,7 +14,7 @@ namespace gm::machine {
 namespace {
 
 constexpr std::size_t kMaxImage = 1024 * 1024;
-constexpr std::size_t kMaxSystemRom = 128 * 1024;
+constexpr std::size_t kMaxSystemRom = kSystemRomWindow;
 
 std::string why(const std::string& path, const std::string& reason) { return path + ": " + reason; }
 

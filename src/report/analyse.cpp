@@ -6,7 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "report/report.h"
 #include "screens/browser.h"
-#include "shell/services.h"
+#include "services/services.h"
 
 namespace gm::report {
 

@@ -9,7 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
 #include "screens/windows.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "system/system.h"
 

@@ -1,6 +1,6 @@
 #include "screens/menus.h"
 #include "screens/windows.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "winlib/window.h"
 

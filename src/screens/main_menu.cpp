@@ -2,7 +2,7 @@
 #include "screens/menus.h"
 #include "screens/screens.h"
 #include "screens/windows.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "winlib/window.h"

@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "state/state.h"
 
 namespace gm::screens {

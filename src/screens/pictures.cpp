@@ -8,7 +8,7 @@
 #include "machine/machine.h"
 #include "machine/text_screen.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "system/system.h"
 #include "winlib/window.h"
 

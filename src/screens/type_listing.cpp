@@ -9,7 +9,7 @@
 #include "screens/listing_line.h"
 #include "screens/output.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 
 namespace gm::screens {
 

@@ -1,7 +1,7 @@
 // What the screens' window and menu records are made of.
 #pragma once
 
-#include "shell/look.h"
+#include "services/look.h"
 #include "winlib/window.h"
 
 namespace gm::screens {

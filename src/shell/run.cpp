@@ -2,7 +2,7 @@
 
 #include "machine/machine.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "shell/syscheck.h"
 #include "system/system.h"
 #include "winlib/window.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "biostable/biostable.h"
-#include "shell/keys.h"
-#include "shell/look.h"
+#include "services/keys.h"
+#include "services/look.h"
+#include "services/services.h"
 #include "shell/run.h"
-#include "shell/services.h"
 #include "system/system.h"
 #include "system/windows.h"
 #include "winlib/window.h"

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "biostable/biostable.h"
+#include "machine/cmos_sum.h"
 #include "state/state.h"
 #include "system/system.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 constexpr uint16_t index_port = 0x70;
 constexpr uint16_t data_port = 0x71;
-constexpr uint8_t sum_first = 0x10;
-constexpr uint8_t sum_last = 0x2D;
-constexpr uint8_t sum_high = 0x2E;
-constexpr uint8_t sum_low = 0x2F;
 
 }  // namespace
 
@@ -44,13 +41,13 @@ void set_bios_chksum() {
   cmoschksum = 0;
   // The sum and its store are one masked stretch, so the stored sum matches what was summed.
   m.disable();
-  for (unsigned r = sum_first; r <= sum_last; ++r) {
-    m.outportb(index_port, static_cast<uint8_t>(r));
-    cmoschksum = static_cast<uint16_t>(cmoschksum + m.inportb(data_port));
-  }
-  m.outportb(index_port, sum_high);
+  cmoschksum = machine::cmos_sum([&](uint8_t r) {
+    m.outportb(index_port, r);
+    return m.inportb(data_port);
+  });
+  m.outportb(index_port, machine::kCmosSumHigh);
   m.outportb(data_port, static_cast<uint8_t>(cmoschksum >> 8));
-  m.outportb(index_port, sum_low);
+  m.outportb(index_port, machine::kCmosSumLow);
   m.outportb(data_port, static_cast<uint8_t>(cmoschksum & 0xFF));
   m.enable();
 }

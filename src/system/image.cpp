@@ -12,7 +12,7 @@ using machine::pc;
 const char* const download_service = "(408) 555-0142";
 
 bool image_intact(const uint8_t* table, int records, uint16_t expected) {
-  return catalogue_sum(table, records) == expected;
+  return catalogue::catalogue_sum(table, records) == expected;
 }
 
 void check_image(const uint8_t* table, int records, uint16_t expected) {

@@ -5,9 +5,9 @@
 
 #include "biostable/biostable.h"
 #include "machine/user_type.h"
-#include "shell/keys.h"
-#include "shell/look.h"
-#include "shell/services.h"
+#include "services/keys.h"
+#include "services/look.h"
+#include "services/services.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "system/windows.h"
@@ -125,9 +125,10 @@ bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
   read_types();
   bool same = t == (drive == 0 ? drivec : drived);
   for (std::size_t i = 0; i < n; ++i) same = same && cmos_read(reg(i)) == bytes[i];
+  // Kept as write_drive_type keeps a type: committed, or undone when the commit fails.
   if (same) {
     set_bios_chksum();
-    return true;
+    if (pc().commit_cmos()) return true;
   }
   put_back(before);
   for (std::size_t i = 0; i < n; ++i)
@@ -146,7 +147,10 @@ bool write_drive_type(int drive, uint8_t t) {
   read_types();
   if (t == (drive == 0 ? drivec : drived)) {
     set_bios_chksum();
-    return true;
+    // Where the installation is kept: a CMOS image file is replaced here, with the types and
+    // their checksum. When it cannot be, CMOS reads as the file holds it, and the installation
+    // is undone as after a read-back that does not match.
+    if (pc().commit_cmos()) return true;
   }
   // The stored checksum only covers the old bytes: leave none of the new ones behind, the old
   // type with its own geometry.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/machine_classes.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "winlib/window.h"
@@ -31,41 +32,14 @@ Probe classified(Probe r, const char* text, uint8_t is_at, uint8_t is_ps2) {
 }
 
 Probe classify(Probe r) {
-  switch (r.model) {
-    case 0xFF:
-      return classified(r, " PC computer detected", 0, 0);
-    case 0xFE:
-      return classified(r, " XT computer detected", 0, 0);
-    case 0xFD:
-      return classified(r, " PCjr computer detected", 0, 0);
-    case 0xFB:
-      return classified(r, " XT computer detected", 0, 0);
-    case 0xFA:
-      return classified(r, " PS 2 Model 30 detected", 1, 1);
-    case 0xF9:
-      return classified(r, " PC-Convertible detected", 0, 0);
-    case 0xF8:
-      return classified(r, " PS 2 Model 80 detected", 1, 1);
-    case 0xFC:
-      switch (r.submodel) {
-        case 0x00:
-        case 0x01:
-          return classified(r, " AT computer detected", 1, 0);
-        case 0x02:
-          return classified(r, " XT-286 computer detected", 1, 0);
-        case 0x04:
-          return classified(r, " PS 2 Model 50 detected", 1, 1);
-        case 0x05:
-          return classified(r, " PS 2 Model 60 detected", 1, 1);
-        default:
-          std::snprintf(r.class_text, sizeof r.class_text, " Invalid Submodel %2x detected",
-                        r.submodel);
-          return r;
-      }
-    default:
-      std::snprintf(r.class_text, sizeof r.class_text, " Invalid Model code %2x detected", r.model);
-      return r;
+  if (const machine::MachineClass* k = machine::machine_class(r.model, r.submodel))
+    return classified(r, k->detected, k->at, k->ps2);
+  if (machine::known_model(r.model)) {
+    std::snprintf(r.class_text, sizeof r.class_text, " Invalid Submodel %2x detected", r.submodel);
+  } else {
+    std::snprintf(r.class_text, sizeof r.class_text, " Invalid Model code %2x detected", r.model);
   }
+  return r;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
-#include "shell/look.h"
+#include "services/look.h"
 #include "state/state.h"
 #include "system/system.h"
 #include "system/windows.h"

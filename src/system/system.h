@@ -47,13 +47,15 @@ void type_drives_installed();
 
 // Installation and restart.
 // Installs type t for drive 0 or 1 (its parameter vector set to besttypeptr) and reads the
-// types back: when they match, the CMOS checksum is brought up to date and the result is true;
-// otherwise the type registers and the vector are put back as they were.
+// types back: when they match, the CMOS checksum is brought up to date, the CMOS committed
+// (machine::Machine::commit_cmos) and the result is true; otherwise, or when the commit fails,
+// the type registers and the vector are put back as they were.
 bool write_drive_type(int drive, uint8_t t);
 // Installs the BIOS's user type t for drive 0 or 1 with geometry g, its bytes at place in the
 // layout of the BIOS's setup (the control byte as g holds it), as write_drive_type installs a
-// table type: read back, the checksum brought up to date when all match, every byte put back
-// as it was otherwise. The parameter vector is left to the next power-on check.
+// table type: read back, the checksum brought up to date and CMOS committed when all match,
+// every byte put back as it was otherwise. The parameter vector is left to the next power-on
+// check.
 bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
                      const biostable::bios_type_rec& g);
 GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
@@ -72,7 +74,5 @@ bool image_intact(const uint8_t* table, int records, uint16_t expected);
 // run. checksum() runs it on the built-in catalogue.
 void check_image(const uint8_t* table, int records, uint16_t expected);
 extern const char* const download_service;  // telephone number that ends the failure message
-// The sum the check compares with chksum, over the first 45 x numdrives bytes of the table.
-uint16_t catalogue_sum(const uint8_t* table, int records);
 
 }  // namespace gm::system

@@ -1,6 +1,6 @@
 #include "system/windows.h"
 
-#include "shell/look.h"
+#include "services/look.h"
 #include "state/state.h"
 
 namespace gm::system {

@@ -1,5 +1,6 @@
 // The web page's entry points: one run of GEOMATCH with a command line the page puts
-// together from the dropped files, through the same option parser and runner as the terminal.
+// together from the dropped files, through the same option parser and runner as the terminal,
+// and the page's question which of two dropped chips is the EVEN one.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -10,31 +11,31 @@
 #include "host/options.h"
 #include "host/runner.h"
 #include "machine/cp437.h"
+#include "machine/rom.h"
 #include "shell/run.h"
 #include "web/web_front.h"
 
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
+// The command line of the next run, one argument a call of gm_web_arg: each is taken whole,
+// as a shell passes it, whatever characters it holds.
+std::vector<std::string> args;
+
+bool gives_a_bios(const char* even, const char* odd) {
+  const auto r = gm::machine::load_rom_pair(even, odd);
+  return r.error.empty() && gm::machine::not_a_system_bios(r.image).empty();
 }
 
 }  // namespace
 
-// Runs the program once; args holds the options, one a line. Returns the exit status; the
-// program's messages go to standard output and error, which the page shows.
-extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_run(const char* args) {
-  const std::vector<std::string> words = split_lines(args);
+// Adds one argument to the next run's command line.
+extern "C" EMSCRIPTEN_KEEPALIVE void gm_web_arg(const char* arg) { args.emplace_back(arg); }
+
+// Runs the program once with the arguments given. Returns the exit status; the program's
+// messages go to standard output and error, which the page shows.
+extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_run() {
   std::vector<const char*> argv;
-  for (const auto& w : words) argv.push_back(w.c_str());
+  for (const auto& a : args) argv.push_back(a.c_str());
   const auto parsed = gm::host::parse_options(std::span<const char* const>(argv));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "geomatch: %s\n", parsed.error.c_str());
@@ -48,6 +49,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_run(const char* args) {
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
+}
+
+// Which of two files of one BIOS split over two chips holds the even bytes, by their content:
+// 1 the first, 2 the second, 3 either (both orders give a system BIOS), 0 neither.
+extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_pair_order(const char* first, const char* second) {
+  return (gives_a_bios(first, second) ? 1 : 0) | (gives_a_bios(second, first) ? 2 : 0);
 }
 
 // The Unicode character of each code page 437 byte, for the page's key translation.

@@ -7,7 +7,7 @@
 #include "biostable/biostable.h"
 #include "biostable/rom_image.h"
 #include "catalogue/catalogue.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/harness.h"
 #include "winlib/window.h"
 

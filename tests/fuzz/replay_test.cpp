@@ -2,7 +2,9 @@
 // again, and each target is seen to reach the program on a real input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ TEST(FuzzTargets, EachRunsTheProgramOnARealInput) {
   std::vector<uint8_t> pair = rom("ibm5170-1984-even.bin");
   const std::vector<uint8_t> odd = rom("ibm5170-1984-odd.bin");
   pair.insert(pair.end(), odd.begin(), odd.end());
+  // A raw disk of 2/2/17 whose one partition fills it, its end 1/1/17.
+  std::vector<uint8_t> disk(2 * 2 * 17 * 512);
+  const uint8_t entry[16] = {0x80, 1, 1, 0, 6, 1, 17, 1, 17, 0, 0, 0, 2 * 2 * 17 - 17, 0, 0, 0};
+  std::copy(std::begin(entry), std::end(entry), disk.begin() + 446);
+  disk[510] = 0x55;
+  disk[511] = 0xAA;
   struct Case {
     Target target;
     std::vector<uint8_t> input;
@@ -32,6 +40,7 @@ TEST(FuzzTargets, EachRunsTheProgramOnARealInput) {
       {Target::rom_pair, pair},
       {Target::cmos, machine::default_cmos_contents()},
       {Target::keys, bytes_of("ccc1<Down><Enter>c0yyc<Esc><Esc>")},
+      {Target::disk_image, disk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.target));

@@ -50,7 +50,8 @@ TEST(Install, PutsTheProgramItsManualPageAndItsDocuments) {
   ASSERT_TRUE(fs::is_regular_file(program));
   EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_TRUE(fs::is_regular_file(root / "share/man/man1/geomatch.1.gz"));
-  for (const char* doc : {"GEOMATCH.DOC", "README.md", "LICENSE", "NOTICES", "copyright"}) {
+  for (const char* doc :
+       {"GEOMATCH.DOC", "README.md", "LICENSE", "NOTICES", "copyright", "changelog.gz"}) {
     SCOPED_TRACE(doc);
     EXPECT_GT(fs::file_size(root / "share/doc/geomatch" / doc), 0u);
   }
@@ -60,8 +61,16 @@ TEST(Install, PutsTheProgramItsManualPageAndItsDocuments) {
                     .c_str()),
             0);
   const std::string page = slurp(manual);
-  EXPECT_EQ(page.rfind(".TH GEOMATCH 1", 0), 0u);
-  EXPECT_EQ(page.find("@DOCDIR@"), std::string::npos);
+  // Dated as man wants it (mandoc warns of any other form), by the release of its changelog.
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex("^\\.TH GEOMATCH 1 [0-9]{4}-[0-9]{2}-[0-9]{2} \"geomatch [0-9.]+\" ")))
+      << page.substr(0, page.find('\n'));
+  EXPECT_FALSE(std::regex_search(page, std::regex("@[A-Z_]+@"))) << "a name left unsubstituted";
+  // Lines of at most 80 bytes as installed, the folder names filled in.
+  std::size_t start = 0, line = 1;
+  for (std::size_t end; (end = page.find('\n', start)) != std::string::npos;
+       start = end + 1, ++line)
+    EXPECT_LE(end - start, 80u) << "line " << line << " of the manual page";
   EXPECT_NE(page.find("/share/doc/geomatch/GEOMATCH.DOC"), std::string::npos);
   const std::string copyright = slurp(prefix.path() + "/share/doc/geomatch/copyright");
   EXPECT_NE(copyright.find("MIT License"), std::string::npos);

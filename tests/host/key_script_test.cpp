@@ -35,6 +35,7 @@ TEST(KeyScript, TurnsCharactersAndNamesIntoDosKeyBytes) {
       {">", {'>'}},
       {"c<Down>0y<Enter>", {'c', 0, 0x50, '0', 'y', 0x0D}},
       {"é½", {0x82, 0xAB}},  // typed non-ASCII characters give their code page 437 bytes
+      {"☺♪⌂", {0x01, 0x0D, 0x7F}},  // also the glyphs of the controls, as the terminal does
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("script: " + c.script);
@@ -67,6 +68,10 @@ TEST(KeyScript, InvalidUtf8IsRefused) {
   EXPECT_FALSE(parse_key_script(truncated).error.empty());
   const std::string stray = "\x82";
   EXPECT_FALSE(parse_key_script(stray).error.empty());
+  const std::string overlong = "\xE0\x83\xA9";  // é in three bytes
+  EXPECT_FALSE(parse_key_script(overlong).error.empty());
+  const std::string broken = "\xC3\x41";  // a lead byte, then no continuation
+  EXPECT_FALSE(parse_key_script(broken).error.empty());
 }
 
 TEST(HeadlessFrontEnd, GivesOneKeyPerReadAndNothingAfterTheScript) {

@@ -104,10 +104,10 @@ TEST_F(CmosFile, MissingImageIsCreatedWithTheSizeAskedFor) {
   EXPECT_EQ(again.cmos->size(), 64u);
 }
 
-// Writes reach the file together at the next read, with the checksum brought up to date (also
-// a wrong one: the program stores the right sum once the read-back matches); a checksum the
-// writes set themselves is kept.
-TEST_F(CmosFile, WritesAreSavedTogetherAtTheNextRead) {
+// Writes reach the file only at a commit, together and exactly as written: a checksum, right
+// or wrong, is the program's to store. Reads show the writes before the commit, and writes that
+// are never committed never reach the file, also when the run lets the CMOS go.
+TEST_F(CmosFile, WritesReachTheFileAtTheCommitAsTheyAre) {
   struct Case {
     const char* what;
     bool checksum_ok;
@@ -129,26 +129,22 @@ TEST_F(CmosFile, WritesAreSavedTogetherAtTheNextRead) {
       EXPECT_FALSE(r.cmos->write(256, 0x00));  // no such register
       ASSERT_TRUE(r.cmos->write(0x12, 0xF0));
       ASSERT_TRUE(r.cmos->write(0x19, 47));
-      if (c.write_sum) {
-        ASSERT_TRUE(r.cmos->write(0x2E, 0x12));
-        ASSERT_TRUE(r.cmos->write(0x2F, 0x34));
-      }
-      EXPECT_EQ(read_bytes(image), before) << "saved before the read";
-      EXPECT_EQ(r.cmos->read(0x19), 47);
       std::vector<uint8_t> expected = before;
       expected[0x12] = 0xF0;
       expected[0x19] = 47;
       if (c.write_sum) {
+        ASSERT_TRUE(r.cmos->write(0x2E, 0x12));
+        ASSERT_TRUE(r.cmos->write(0x2F, 0x34));
         expected[0x2E] = 0x12;
         expected[0x2F] = 0x34;
-      } else {
-        machine::set_cmos_checksum(expected);
       }
+      EXPECT_EQ(r.cmos->read(0x19), 47);  // reads show the writes
+      EXPECT_EQ(read_bytes(image), before) << "saved before the commit";
+      ASSERT_TRUE(r.cmos->commit());
       EXPECT_EQ(read_bytes(image), expected);
-      EXPECT_EQ(r.cmos->read(0x2F), expected[0x2F]);  // reads show the file
       EXPECT_EQ(r.cmos->failure(), "");
-      ASSERT_TRUE(r.cmos->write(0x40, 0x99));  // saved when the run lets the CMOS go
-      expected[0x40] = 0x99;
+      ASSERT_TRUE(r.cmos->write(0x40, 0x99));  // never committed
+      EXPECT_EQ(r.cmos->read(0x40), 0x99);
       r.cmos.reset();
       EXPECT_EQ(read_bytes(image), expected);
     }
@@ -231,7 +227,7 @@ TEST_F(CmosFile, LockHoldsTheImageByEveryName) {
         EXPECT_NE(second.error.find("in use by another run"), std::string::npos) << second.error;
       }
       ASSERT_TRUE(first.cmos->write(0x40, static_cast<uint8_t>(0x40 + saved)));
-      ASSERT_TRUE(first.cmos->flush());
+      ASSERT_TRUE(first.cmos->commit());
     }
     first.cmos.reset();
     EXPECT_TRUE(fs::is_symlink(dir.file("link.nvr")));
@@ -314,7 +310,7 @@ TEST_F(CmosFile, FailedSaveKeepsTheOldContentsAtEveryStep) {
     ASSERT_LT(step, 20) << "a save never succeeded";
     machine::inject_replace_fault(step, ENOSPC);
     ASSERT_TRUE(r.cmos->write(0x12, 0x30));
-    const bool saved = r.cmos->flush();
+    const bool saved = r.cmos->commit();
     machine::inject_replace_fault(0, 0);
     if (saved) break;
     EXPECT_EQ(r.cmos->read(0x12), before[0x12]);
@@ -340,11 +336,13 @@ TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
     if (!r.cmos) return 11;
     if (r.warning.find("cannot be written") == std::string::npos) return 12;
     r.cmos->write(0x12, 0x30);
+    if (r.cmos->commit()) return 15;
     if (r.cmos->read(0x12) != before[0x12]) return 14;  // the read-back shows the failure
     if (r.cmos->failure().find("could not be saved") == std::string::npos) return 13;
     return 0;
   });
-  EXPECT_EQ(result, 0) << "10 setuid, 11 refused, 12 no warning, 13 no failure, 14 changed";
+  EXPECT_EQ(result, 0)
+      << "10 setuid, 11 refused, 12 no warning, 13 no failure, 14 changed, 15 committed";
   EXPECT_EQ(read_bytes(image), before);
 }
 
@@ -391,7 +389,7 @@ TEST_F(CmosFile, SaveKeepsOwnerGroupAndMode) {
       machine::CmosOpenResult r = open_cmos_file(image);
       if (!r.cmos || !r.warning.empty()) return 11;
       r.cmos->write(0x12, 0x30);
-      return r.cmos->read(0x12) == 0x30 ? 0 : 12;
+      return r.cmos->commit() && r.cmos->read(0x12) == 0x30 ? 0 : 12;
     };
     const int result = c.as_user ? as_unprivileged_user(install) : install();
     EXPECT_EQ(result, 0) << "10 setuid, 11 not writable, 12 not saved";

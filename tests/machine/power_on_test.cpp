@@ -212,15 +212,18 @@ TEST(Restart, RerunsThePowerOnCheckAndEndsTheRun) {
   }
 }
 
+// Each machine answers with its model bytes, and the AT classes have the AT's CMOS.
 TEST(SystemConfig, MachineOptionAnswersWithItsOwnTable) {
   struct Case {
     const char* name;
     uint8_t model, submodel;
+    bool at_cmos;
   } cases[] = {
-      {"pc", 0xFF, 0x00},          {"xt", 0xFE, 0x00},     {"pcjr", 0xFD, 0x00},
-      {"at", 0xFC, 0x01},          {"xt286", 0xFC, 0x02},  {"ps2-30", 0xFA, 0x00},
-      {"ps2-50", 0xFC, 0x04},      {"ps2-60", 0xFC, 0x05}, {"ps2-80", 0xF8, 0x00},
-      {"convertible", 0xF9, 0x00},
+      {"pc", 0xFF, 0x00, false},    {"xt", 0xFE, 0x00, false},
+      {"pcjr", 0xFD, 0x00, false},  {"at", 0xFC, 0x01, true},
+      {"xt286", 0xFC, 0x02, true},  {"ps2-30", 0xFA, 0x00, true},
+      {"ps2-50", 0xFC, 0x04, true}, {"ps2-60", 0xFC, 0x05, true},
+      {"ps2-80", 0xF8, 0x00, true}, {"convertible", 0xF9, 0x00, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,9 +239,30 @@ TEST(SystemConfig, MachineOptionAnswersWithItsOwnTable) {
     EXPECT_EQ(rig.pc.peekw(t.seg, t.off), 0x0008);
     EXPECT_EQ(rig.pc.peekb(t.seg, static_cast<uint16_t>(t.off + 2)), c.model);
     EXPECT_EQ(rig.pc.peekb(t.seg, static_cast<uint16_t>(t.off + 3)), c.submodel);
+    EXPECT_EQ(rig.pc.cmos().size() != 0, c.at_cmos);
   }
   for (const char* bad : {"", "ps2", "at286", "ps2-70"})
     EXPECT_FALSE(machine::parse_machine_kind(bad)) << bad;
+}
+
+// Without --machine the ROM's model byte decides: the machines of the classes that are no ATs
+// (both model bytes of the XT among them) have no AT CMOS; a model byte of no class is taken
+// for an AT's.
+TEST(SystemConfig, TheRomsModelByteSaysWhetherThereIsAtCmos) {
+  const struct {
+    uint8_t model;
+    bool at_cmos;
+  } cases[] = {{0xFF, false}, {0xFE, false}, {0xFB, false}, {0xFD, false}, {0xF9, false},
+               {0xFC, true},  {0xFA, true},  {0xF8, true},  {0xF5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.model));
+    PcConfig config;
+    config.system_rom = std::vector<uint8_t>(0x10000, 0xFF);  // no configuration service
+    config.system_rom[0xFFFE] = c.model;
+    Rig rig(std::move(config));
+    EXPECT_EQ(rig.pc.cmos().size() != 0, c.at_cmos);
+    EXPECT_EQ(rig.pc.last_power_on().cmos_present, c.at_cmos);
+  }
 }
 
 TEST(SystemConfig, RomWithoutTheTableHasNoService) {

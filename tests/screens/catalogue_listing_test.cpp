@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/files.h"
 #include "support/harness.h"
 

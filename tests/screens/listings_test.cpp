@@ -11,7 +11,7 @@
 #include "machine/disk_entry.h"
 #include "machine/rom.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/files.h"
 #include "support/harness.h"
 

@@ -4,7 +4,7 @@
 
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/harness.h"
 #include "system/system.h"
 #include "winlib/window.h"

@@ -12,7 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "machine/text_screen.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/harness.h"
 #include "winlib/window.h"
 

@@ -7,7 +7,7 @@
 
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "system/system.h"

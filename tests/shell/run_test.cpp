@@ -6,7 +6,7 @@
 #include <string>
 
 #include "biostable/biostable.h"
-#include "shell/services.h"
+#include "services/services.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "system/system.h"

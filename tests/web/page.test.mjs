@@ -1,19 +1,18 @@
 // The web page in headless Chromium against the native program: the same keys give the same
-// screen, the same CMOS image, the same listing files and printer output, the same restart
-// report and the same refusals, on the built-in machine and on real BIOS images.
+// screen, the same CMOS image, the same listing files and printer output and the same restart
+// report, on the built-in machine and on real BIOS images.
 //
 // Settings: GM_WEB_SITE (the built page, default build-web/site), GM_NATIVE (the native
 // program, default build/src/geomatch), GEOMATCH_TEST_ROMS (the real BIOS images, default
 // ../shared/roms), GM_CHROMIUM (the browser, default chromium found on PATH).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
 import * as browser from './browser.mjs';
 
-const { native, roms } = browser;
+const { NativeDesk, cmosImage, roms } = browser;
 
 // The machines both programs run on: files by the page's roles.
 const machines = [
@@ -25,104 +24,23 @@ const machines = [
   },
 ];
 
-// A CMOS image as an emulator keeps it: a valid AT setup made by the native program, with
-// bytes outside the checksummed area that an installation must leave alone.
-function cmosImage(dir) {
-  execFileSync(native, ['--cmos', 'made.nvr', '--keys', ''], { cwd: dir });
-  const bytes = readFileSync(join(dir, 'made.nvr'));
-  for (let i = 0x34; i < bytes.length; i++) bytes[i] = (i * 7 + 3) & 0xff;
-  rmSync(join(dir, 'made.nvr'));
-  rmSync(join(dir, 'made.nvr.lock'), { force: true });
-  return bytes;
-}
-
-// The native program with the page's command line: the files under role folders, as the page
-// keeps them, so that messages name the same paths. Each run starts from the CMOS image given.
-class NativeDesk {
-  constructor(files, withCmos, video = '3') {
-    this.dir = mkdtempSync(join(tmpdir(), 'gm-native-'));
-    this.args = [];
-    for (const role of ['rom', 'even', 'odd', 'option']) {
-      const path = files[role];
-      if (!path) continue;
-      mkdirSync(join(this.dir, role), { recursive: true });
-      writeFileSync(join(this.dir, role, basename(path)), readFileSync(path));
-    }
-    if (files.rom) this.args.push('--rom', 'rom/' + basename(files.rom));
-    if (files.even) {
-      this.args.push('--rom-pair', 'even/' + basename(files.even), 'odd/' + basename(files.odd));
-    }
-    if (files.option) this.args.push('--option-rom', 'option/' + basename(files.option) + '@' + files.segment);
-    if (withCmos) {
-      mkdirSync(join(this.dir, 'cmos'), { recursive: true });
-      this.args.push('--cmos', 'cmos/machine.nvr');
-    }
-    this.args.push('--video', video, '--printer', 'geomatch.prn');
-  }
-  run(keys, cmos) {
-    if (cmos) writeFileSync(join(this.dir, 'cmos', 'machine.nvr'), cmos);
-    const screen = this.dir + '-screen.txt', png = this.dir + '-screen.png';
-    const r = spawnSync(native, [...this.args, '--keys', keys, '--screen', screen, '--screen-png', png],
-      { cwd: this.dir, encoding: 'utf8' });
-    const out = { status: r.status, stdout: r.stdout, stderr: r.stderr };
-    out.screen = existsSync(screen) ? readFileSync(screen, 'utf8') : '';
-    out.png = existsSync(png) ? readFileSync(png) : null;
-    rmSync(screen, { force: true });
-    rmSync(png, { force: true });
-    return out;
-  }
-  file(name) { return readFileSync(join(this.dir, name)); }
-}
-
-let served;
+let browsed;
 let origin;
-let context;
 let page;
-const requests = [];
-const pageErrors = [];
 
 before(async () => {
-  served = await browser.servePage();
-  origin = served.origin;
-  context = await browser.launchChromium();
-  page = context.pages()[0] || (await context.newPage());
-  page.on('request', (r) => requests.push(r.url()));
-  page.on('pageerror', (e) => pageErrors.push(e.stack || String(e)));
+  browsed = await browser.pageInChromium();
+  ({ origin, page } = browsed);
 });
 
-after(async () => {
-  await context?.close();
-  served?.stop();
-});
+after(async () => browsed?.close());
 
 const settle = () => browser.settle(page);
 const type = (script) => browser.type(page, script);
-
-// Drops a file on the zone of a role, as a user drags it there.
-async function drop(role, name, bytes) {
-  await page.evaluate(({ role: r, name: n, data }) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(data)], n));
-    const zone = document.querySelector(`.drop[data-role="${r}"]`);
-    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, { role, name, data: Array.from(bytes) });
-  await page.waitForSelector(`.drop.loaded[data-role="${role}"]`);
-}
-
-async function openPage(files, cmos) {
-  await page.goto(origin + '/?delay-ms=0');
-  await settle();
-  for (const [role, path] of Object.entries(files)) await drop(role, basename(path), readFileSync(path));
-  if (cmos) await drop('cmos', 'machine.nvr', cmos);
-}
-
-async function startRun() {
-  const again = await page.isVisible('#again');
-  await page.click(again ? '#again' : '#start');
-  await settle();
-}
-
-const screenText = () => page.evaluate(() => window.geomatch.screenText());
+const openPage = (files, cmos) => browser.openPage(page, origin, files, cmos);
+const startRun = () => browser.startRun(page);
+const screenText = () => browser.screenText(page);
+const downloaded = (name) => browser.downloaded(page, name);
 
 // Waits until the canvas shows exactly the pixels of a --screen-png picture (the canvas blinks,
 // the picture is the visible phase). Resolves false when it never does.
@@ -146,14 +64,6 @@ async function canvasShows(png) {
   } catch {
     return false;
   }
-}
-
-async function downloaded(name) {
-  const [file] = await Promise.all([
-    page.waitForEvent('download'),
-    page.click(`#downloads a[download="${name}"]`),
-  ]);
-  return readFileSync(await file.path());
 }
 
 for (const machine of machines) {
@@ -255,33 +165,15 @@ test('the screen blinks, and with sound allowed the tunes reach the speaker', as
   assert.equal(tones.at(-1), 0, 'the speaker is switched off after the tune');
 });
 
-test('unusable files are refused with the words of the command line', async () => {
-  const work = mkdtempSync(join(tmpdir(), 'gm-web-'));
-  writeFileSync(join(work, 'empty.bin'), '');
-  const cases = [
-    { what: 'an empty BIOS image', files: { rom: join(work, 'empty.bin') } },
-    { what: 'an option ROM at no adapter segment', files: { option: join(roms, 'ami-286.bin') }, segment: 'B000' },
-  ];
-  for (const c of cases) {
-    const n = new NativeDesk({ ...c.files, segment: c.segment }, false).run('');
-    assert.equal(n.status, 2, c.what);
-    await openPage(c.files, null);
-    if (c.segment) await page.fill('#segment', c.segment);
-    await startRun();
-    assert.equal(await page.evaluate(() => window.geomatch.status()), 2, c.what);
-    assert.equal(await page.textContent('#messages'), n.stderr, c.what);
-  }
-});
-
 test('the page met no errors of its own', () => {
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(browsed.errors, []);
 });
 
 test('nothing but the page\'s own files is requested', () => {
-  const own = new Set(['/', '/?delay-ms=0', '/index.html', '/page.js', '/page.css', '/geomatch.js',
-    '/geomatch.wasm']);
-  assert.ok(requests.length > 0);
-  for (const url of requests) {
+  const own = new Set(['/', '/?delay-ms=0', '/index.html', '/keys.js', '/files.js', '/page.js',
+    '/page.css', '/geomatch.js', '/geomatch.wasm']);
+  assert.ok(browsed.requests.length > 0);
+  for (const url of browsed.requests) {
     if (url.startsWith('blob:' + origin + '/') || url.startsWith('data:')) continue;
     assert.ok(url.startsWith(origin + '/'), url);
     assert.ok(own.has(url.slice(origin.length)), url);

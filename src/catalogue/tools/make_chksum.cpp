@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
-#include "system/system.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -11,7 +10,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto* table = reinterpret_cast<const uint8_t*>(gm::catalogue::drivetype);
-  const unsigned sum = gm::system::catalogue_sum(table, gm::catalogue::numdrives);
+  const unsigned sum = gm::catalogue::catalogue_sum(table, gm::catalogue::numdrives);
   std::FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) {
     std::perror(argv[1]);

@@ -1,5 +1,6 @@
-// The page around GEOMATCH: dropped files, one run of the program at a time (each in a fresh
-// module instance, as each terminal run is a fresh process), keys, sound and downloads.
+// The page around GEOMATCH: one run of the program at a time (each in a fresh module instance,
+// as each terminal run is a fresh process) on the dropped files (files.js), the keys (from the
+// screen, or from the row of on-screen keys), sound and downloads.
 'use strict';
 
 (() => {
@@ -8,16 +9,11 @@
   const context = canvas.getContext('2d');
   const folder = '/geomatch'; // the run's current folder: listing files and printer output
 
-  // DOS key bytes of the keys the PC keyboard has (extended keys: 0, then the scan code).
-  const extended = {
-    ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d, PageUp: 0x49,
-    PageDown: 0x51, Home: 0x47, End: 0x4f, Insert: 0x52, Delete: 0x53, F1: 0x3b, F2: 0x3c,
-    F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
-  };
-  const plain = { Enter: 0x0d, Escape: 0x1b, Backspace: 0x08, Tab: 0x09 };
+  // The key table of the program (keys.js): a browser key name -> its key.
+  const named = new Map(geomatchKeys.map((k) => [k.key, k]));
+  const leaveKey = 'm'; // Ctrl+M moves the focus from the screen to the next control
+  const { dropped } = geomatchFiles;
 
-  // The files the user dropped, by role: { name, bytes }.
-  const dropped = { rom: null, even: null, odd: null, option: null, cmos: null };
   // The files runs have written (listing files, printer output), kept for the next run as
   // they would stay in a folder: name -> bytes.
   let written = new Map();
@@ -60,6 +56,7 @@
   class Run {
     constructor() {
       this.keys = [];
+      this.typed = []; // every byte typed, for the page's tests
       this.waiter = null;
       this.waiting = false;
       this.ended = false;
@@ -70,6 +67,7 @@
       this.module = null;
       this.cmosFile = dropped.cmos; // the CMOS image this run uses
       this.cmos = dropped.cmos ? dropped.cmos.name : null;
+      this.segment = $('segment').value.trim();
     }
     show(rgba, text) {
       if (this.stale) return;
@@ -105,6 +103,7 @@
     type(bytes) {
       if (this.ended || this.stale) return;
       this.keys.push(...bytes);
+      this.typed.push(...bytes);
       this.typedAt = performance.now();
       this.wake(1);
     }
@@ -122,38 +121,26 @@
     box.textContent += line + '\n';
   }
 
-  // File names become safe names in the run's file system: no folders, no control characters.
-  function safeName(name) {
-    const cleaned = name.replace(/[^A-Za-z0-9._+\-() ]/g, '_').replace(/^\.+/, '_');
-    return cleaned || 'file';
-  }
-
-  function commandLine() {
-    const args = [];
-    if (dropped.rom) args.push('--rom', 'rom/' + dropped.rom.name);
-    if (dropped.even || dropped.odd) {
-      if (!dropped.even || !dropped.odd) return { error: 'A BIOS pair needs both files, EVEN and ODD.' };
-      args.push('--rom-pair', 'even/' + dropped.even.name, 'odd/' + dropped.odd.name);
+  // The run's command line, each argument whole: the files, the settings and the numbers the
+  // page's address may give.
+  function commandLine(segment) {
+    const line = geomatchFiles.commandLine(segment);
+    if (line.error) return line;
+    const args = line.args;
+    args.push('--video', $('video').value, '--printer', 'geomatch.prn');
+    const given = new Set();
+    for (const [name, value] of new URLSearchParams(location.search)) {
+      if (name !== 'delay-ms') {
+        return { error: `The page's address has a parameter ${JSON.stringify(name)} the page does not know (it knows delay-ms).` };
+      }
+      if (given.has(name)) return { error: 'The page\'s address gives delay-ms twice.' };
+      if (!/^[0-9]{1,9}$/.test(value)) {
+        return { error: `The page's address gives delay-ms=${JSON.stringify(value)}: expected a number of milliseconds.` };
+      }
+      given.add(name);
+      args.push('--delay-ms', value);
     }
-    if (dropped.option) {
-      args.push('--option-rom', 'option/' + dropped.option.name + '@' + $('segment').value.trim());
-    }
-    if (dropped.cmos) args.push('--cmos', 'cmos/' + dropped.cmos.name);
-    args.push('--video', $('video').value);
-    args.push('--printer', 'geomatch.prn');
-    const delay = new URLSearchParams(location.search).get('delay-ms');
-    if (delay !== null) args.push('--delay-ms', delay);
     return { args };
-  }
-
-  function describe() {
-    const parts = [];
-    if (dropped.rom) parts.push('BIOS ' + dropped.rom.name);
-    if (dropped.even && dropped.odd) parts.push('BIOS pair ' + dropped.even.name + ' + ' + dropped.odd.name);
-    if (dropped.option) parts.push('option ROM ' + dropped.option.name);
-    if (!dropped.rom && !(dropped.even && dropped.odd)) parts.unshift('the built-in AT compatible');
-    parts.push(dropped.cmos ? 'CMOS image ' + dropped.cmos.name : 'CMOS in memory only');
-    return parts.join(', ');
   }
 
   function download(name, bytes, what) {
@@ -207,14 +194,14 @@
     $('ended').hidden = true;
     $('messages').textContent = '';
     $('report').textContent = '';
-    const line = commandLine();
+    const line = commandLine(run.segment);
     if (line.error) {
       run.ended = true;
       message(line.error);
-      say('Not started.');
+      say('Not started: ' + line.error);
       return;
     }
-    say('Running on ' + describe() + '.');
+    say('Running on ' + geomatchFiles.describe() + '.');
     try {
       await runProgram(run, line.args);
     } catch (error) {
@@ -232,7 +219,7 @@
     const module = await createGeomatch({
       page: run,
       print: (text) => { if (!run.stale) out.push(text); },
-      printErr: (text) => { if (!run.stale) message(text); },
+      printErr: (text) => { if (!run.stale) message(geomatchFiles.plainWords(text, run.segment)); },
     });
     if (run.stale) return;
     run.module = module;
@@ -250,8 +237,8 @@
     for (const [name, bytes] of written) fs.writeFile(folder + '/' + name, bytes);
     fs.chdir(folder);
     canvas.focus();
-    const status = await module.ccall('gm_web_run', 'number', ['string'], [args.join('\n')],
-      { async: true });
+    for (const arg of args) module.ccall('gm_web_arg', null, ['string'], [arg]);
+    const status = await module.ccall('gm_web_run', 'number', [], [], { async: true });
     if (run.stale) return;
     run.ended = true;
     run.status = status;
@@ -267,10 +254,11 @@
     say(words);
   }
 
+  // The DOS bytes of a key the screen was given; null for a key the program has no use for.
   function keyBytes(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return null;
-    if (event.key in extended) return [0, extended[event.key]];
-    if (event.key in plain) return [plain[event.key]];
+    const key = named.get(event.key);
+    if (key) return event.shiftKey && key.shiftBytes ? key.shiftBytes : key.bytes;
     const chars = Array.from(event.key);
     if (chars.length !== 1) return null;
     const cp = chars[0].codePointAt(0);
@@ -279,22 +267,62 @@
     return byte ? [byte] : null;
   }
 
+  // The control after the screen in the order of Tab.
+  function leaveScreen() {
+    const controls = Array.from(document.querySelectorAll('a[href], button, input, select, [tabindex]'))
+      .filter((e) => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0);
+    (controls[controls.indexOf(canvas) + 1] || controls[0]).focus();
+  }
+
+  // While a run goes on, the screen gives the program every key it has a use for, Tab too;
+  // Ctrl+M leaves the screen. Once the run has ended, Tab moves on as it does elsewhere.
   canvas.addEventListener('keydown', (event) => {
+    if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === leaveKey) {
+      event.preventDefault();
+      leaveScreen();
+      return;
+    }
     const bytes = keyBytes(event);
-    if (!bytes || !current) return;
+    if (!bytes || !current || current.ended || current.stale) return;
     event.preventDefault();
     current.type(bytes);
   });
   canvas.addEventListener('click', () => canvas.focus());
 
-  async function take(role, file, zone) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    dropped[role] = { name: safeName(file.name), bytes };
-    if (role === 'rom') { dropped.even = null; dropped.odd = null; }
-    if (role === 'even' || role === 'odd') dropped.rom = null;
-    showDropped();
-    say('Ready: ' + describe() + '. Press Start again to run on these files.');
+  // The row of on-screen keys, for a screen without a keyboard.
+  for (const label of ['c', 'y', 'n', ...'0123456789', 'Up', 'Down', 'Left', 'Right', 'PgUp',
+    'PgDn', 'Enter', 'Esc', 'F1']) {
+    const key = geomatchKeys.find((k) => k.name === label);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = { Up: '\u2191', Down: '\u2193', Left: '\u2190', Right: '\u2192' }[label] || label;
+    button.setAttribute('aria-label', label);
+    button.dataset.key = label;
+    button.addEventListener('click', () => {
+      if (!current || current.ended || current.stale) say('GEOMATCH is not running: press Start again.');
+      else current.type(key ? key.bytes : [label.charCodeAt(0)]);
+    });
+    $('keys').append(button);
+  }
+
+  let drops = 0; // drops handled, taken or refused
+  async function take(role, files, zone) {
     zone.classList.remove('over');
+    let taken;
+    try {
+      taken = await geomatchFiles.take(role, files);
+    } catch (error) {
+      taken = { error: `The dropped file could not be read: ${error.message || error}.` };
+    }
+    drops += 1;
+    if (taken.error) {
+      $('messages').textContent = taken.error + '\n';
+      say(taken.error);
+      return;
+    }
+    $('messages').textContent = '';
+    showDropped();
+    say(taken.ready + ' Press Start again to run on ' + geomatchFiles.describe() + '.');
   }
 
   function showDropped() {
@@ -311,23 +339,22 @@
     zone.addEventListener('dragleave', () => zone.classList.remove('over'));
     zone.addEventListener('drop', (event) => {
       event.preventDefault();
-      const file = event.dataTransfer.files[0];
-      if (file) take(role, file, zone);
+      if (event.dataTransfer.files.length > 0) take(role, event.dataTransfer.files, zone);
     });
     zone.querySelector('input').addEventListener('change', (event) => {
-      const file = event.target.files[0];
-      if (file) take(role, file, zone);
+      const files = Array.from(event.target.files);
       event.target.value = '';
+      if (files.length > 0) take(role, files, zone);
     });
   }
 
   $('start').addEventListener('click', start);
   $('again').addEventListener('click', start);
   $('forget').addEventListener('click', () => {
-    for (const role of Object.keys(dropped)) dropped[role] = null;
+    geomatchFiles.forget();
     written = new Map();
     showDropped();
-    say('Ready: ' + describe() + '. Press Start again to run.');
+    say('Ready: ' + geomatchFiles.describe() + '. Press Start again to run.');
   });
   $('sound').addEventListener('change', (event) => speaker.enable(event.target.checked));
 
@@ -338,6 +365,8 @@
     ended: () => !!current && current.ended,
     status: () => (current ? current.status : undefined),
     tones: () => tones.slice(),
+    drops: () => drops,
+    typed: () => (current ? current.typed.slice() : []),
     // When the last key was typed, and when the program last began to wait with no key left.
     timing: () => (current ? { typedAt: current.typedAt, idleAt: current.idleAt } : {}),
     start,

@@ -1,6 +1,6 @@
-#include "system/system.h"
+#include "catalogue/catalogue.h"
 
-namespace gm::system {
+namespace gm::catalogue {
 
 uint16_t catalogue_sum(const uint8_t* table, int records) {
   uint16_t sum = 0;
@@ -9,4 +9,4 @@ uint16_t catalogue_sum(const uint8_t* table, int records) {
   return sum;
 }
 
-}  // namespace gm::system
+}  // namespace gm::catalogue

@@ -1,9 +1,9 @@
-#include "shell/services.h"
+#include "services/services.h"
 
 #include "catalogue/catalogue.h"
 #include "machine/keys.h"
 #include "screens/screens.h"
-#include "shell/keys.h"
+#include "services/keys.h"
 #include "state/state.h"
 
 namespace gm::shell {

@@ -2,7 +2,7 @@
 // or attribute and its monochrome twin, and the attribute pairs most windows use.
 #pragma once
 
-#include "shell/services.h"
+#include "services/services.h"
 #include "winlib/window.h"
 
 namespace gm::shell {

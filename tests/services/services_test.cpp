@@ -1,4 +1,4 @@
-#include "shell/services.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 
