@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commands.h"
 #include "host/options.h"
 #include "host/runner.h"
 #include "machine/cmos_image.h"
@@ -167,6 +168,48 @@ TEST(CmosInstall, FailedSaveAtEveryStepIsReportedAndChangesNothing) {
     }
     // The probe at the start and the save of the installation each have several steps.
     EXPECT_GE(k, 8);
+  }
+}
+
+// cmos --set-user writes the user type's geometry and the type registers as one save: when it
+// fails at any step, the command says so and the image keeps its old contents.
+TEST(CmosInstall, FailedSaveOfAUserTypeChangesNothing) {
+  GM_NEEDS_TEST_ROMS();
+  TempDir dir;
+  const std::string image = dir.file("award.nvr");
+  const std::vector<uint8_t> before = emulator_cmos(128);
+  const std::string rom = test_rom("award-451g-486.bin");
+  const std::vector<const char*> args = {image.c_str(), "--set-user", "0=577/7/26/300/576", "--rom",
+                                         rom.c_str()};
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("failing step " + std::to_string(k));
+    ASSERT_LT(k, 40) << "the installation never got through";
+    write_bytes(image, before);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    machine::inject_replace_fault(k, ENOSPC);
+    const int status = host::cmos_command(args, host::HostIo{out, err, false});
+    machine::inject_replace_fault(0, 0);
+    const std::string said = contents(err);
+    std::fclose(out);
+    std::fclose(err);
+    const std::vector<uint8_t> after = read_bytes(image);
+    if (status == 0) {
+      EXPECT_TRUE(save_failed);  // the save of the installation failed at some step before
+      EXPECT_EQ(after[0x19], 49);
+      EXPECT_EQ(after[0x26], 0x41);  // 577 cylinders
+      EXPECT_TRUE(machine::cmos_checksum_ok(after));
+      break;
+    }
+    // Refused at the start (the image's test of being writable), or failed at the save.
+    EXPECT_TRUE(status == 2 || status == 1) << status;
+    save_failed = save_failed || status == 1;
+    EXPECT_EQ(after, before);
+    EXPECT_NE(said.find(status == 2 ? "nothing changed" : "ERROR Drive Type NOT! updated"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(names_in(dir), "award.nvr ");
   }
 }
 
