@@ -109,6 +109,9 @@ struct BiosFamily {
 std::span<const BiosFamily> bios_families();
 // The family of the current machine's BIOS, recognised at the first call of a run (state).
 const BiosFamily& bios_family();
+// The same, recognised afresh: for a machine that has just been installed as the current one
+// without the program state's reset.
+const BiosFamily& recognise_bios_family();
 // Why type n (by number, 0 for no drive) is not a real type that the current machine's BIOS
 // accepts, as one line; empty when it is one, and for type 0. Not real: the family's user type
 // (its geometry is kept in CMOS, not in the table), a type the family refuses, no table or a

@@ -77,7 +77,10 @@ std::string type_text(int n) { return "type " + std::to_string(n); }
 std::span<const BiosFamily> bios_families() { return kFamilies; }
 
 const BiosFamily& bios_family() {
-  if (family_found != nullptr) return *family_found;
+  return family_found != nullptr ? *family_found : recognise_bios_family();
+}
+
+const BiosFamily& recognise_bios_family() {
   std::vector<const char*> texts;
   for (const BiosFamily& f : kFamilies)
     for (const char* t : f.texts)

@@ -124,7 +124,9 @@ ConfigResult build_config(const Options& o) {
   return out;
 }
 
-void know_bios_family(machine::EmulatedPc& pc) { pc.set_user_types(biostable::bios_family().user); }
+void know_bios_family(machine::EmulatedPc& pc) {
+  pc.set_user_types(biostable::recognise_bios_family().user);
+}
 
 RunOutcome run_program(const Program& program) {
   RunOutcome out;

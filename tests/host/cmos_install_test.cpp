@@ -181,6 +181,7 @@ TEST(CmosInstall, FailedSaveOfAUserTypeChangesNothing) {
   const std::string rom = test_rom("award-451g-486.bin");
   const std::vector<const char*> args = {image.c_str(), "--set-user", "0=577/7/26/300/576", "--rom",
                                          rom.c_str()};
+  bool save_failed = false;
   for (int k = 1;; ++k) {
     SCOPED_TRACE("failing step " + std::to_string(k));
     ASSERT_LT(k, 40) << "the installation never got through";
