@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "host/commands.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/output.h"
 #include "machine/cmos_sum.h"
 #include "shell/run.h"
 #include "system/system.h"
@@ -158,13 +160,15 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0) return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(o.cmos + ": no such file (cmos creates none)");
   const bool installs = o.set_type.has_value() || o.set_user.has_value();
   const bool changes = installs || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
   ConfigResult cfg = build_config(o);  // opens and locks the image, as a full-screen run does
   if (!cfg.error.empty()) return fail(cfg.error);
+  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;
@@ -175,8 +179,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   } uninstall;
   shell::reset_program_state();
   know_bios_family(pc);
-  int status = 0;
   std::string out;
+  std::string saved;  // what was saved, said even when the report of it cannot be written
 
   if (installs && o.rom.empty() && o.rom_even.empty())
     std::fprintf(io.err,
@@ -208,10 +212,16 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
     }
     if (!sum_ok) out += "Checksum stored\n";
+    const int drive = o.set_type ? o.set_type->drive : o.set_user->drive;
+    saved =
+        "drive " + std::to_string(drive) +
+        (o.set_type ? " type " + std::to_string(o.set_type->type) : std::string("'s user type")) +
+        " is installed and saved";
   } else if (go && o.fix_checksum && !sum_ok) {
     system::set_bios_chksum();  // as an installation stores it
     if (!pc.commit_cmos()) return fail(pc.cmos().failure(), 1);
     out += "Checksum stored\n";
+    saved = "the right checksum is stored";
   }
 
   // The image as it is now, with the geometry the power-on of the machine gives the drives.
@@ -230,9 +240,9 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   }
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
-  std::fputs(out.c_str(), io.out);
-  if (std::fflush(io.out) != 0) status = 1;
-  return status;
+  if (const std::string why = write_checked(io.out, out); !why.empty())
+    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+  return 0;
 }
 
 }  // namespace gm::host

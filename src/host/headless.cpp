@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/keys.h"
+#include "machine/printable.h"
 #include "machine/text_screen.h"
 
 namespace gm::host {
@@ -34,6 +35,17 @@ int cp437_byte(std::string_view utf8) {
   return cp < kLeast[len] ? -1 : machine::cp437_from_unicode(cp);
 }
 
+// A script can be megabytes long: an error quotes at most the first kExcerpt bytes of the
+// text at the fault (whole characters), then "...", made printable.
+constexpr std::size_t kExcerpt = 16;
+
+std::string excerpt(std::string_view text) {
+  if (text.size() <= kExcerpt) return machine::printable(text);
+  std::size_t end = kExcerpt;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return machine::printable(text.substr(0, end)) + "...";
+}
+
 }  // namespace
 
 KeyScriptResult parse_key_script(std::string_view script) {
@@ -49,14 +61,17 @@ KeyScriptResult parse_key_script(std::string_view script) {
       }
       const auto close = script.find('>', i + 1);
       if (close == std::string_view::npos) {
-        out.error = "unclosed key name <" + std::string(script.substr(i + 1));
+        out.error = "unclosed key name <" + excerpt(script.substr(i + 1)) + " at byte " +
+                    std::to_string(i + 1);
         out.bytes.clear();
         return out;
       }
       const auto name = script.substr(i + 1, close - i - 1);
       const machine::Key* k = machine::find_key(name);
       if (k == nullptr) {
-        out.error = "unknown key name <" + std::string(name) + ">";
+        out.error = name.size() > kExcerpt
+                        ? "unknown key name <" + excerpt(name) + " at byte " + std::to_string(i + 1)
+                        : "unknown key name <" + machine::printable(name) + ">";
         out.bytes.clear();
         return out;
       }

@@ -1,4 +1,5 @@
-// The host's main: options, then the runner with the program's run sequence.
+// The host's main: options, then the runner with the program's run sequence, and at the end
+// the check that everything written to standard output reached it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,10 +7,14 @@
 
 #include "host/commands.h"
 #include "host/options.h"
+#include "host/output.h"
 #include "host/runner.h"
+#include "machine/printable.h"
 #include "shell/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc > 1 && gm::host::is_command(argv[1])) {
     return gm::host::run_command(
         argv[1], std::span<const char* const>(argv + 2, static_cast<std::size_t>(argc - 2)),
@@ -18,7 +23,7 @@ int main(int argc, char** argv) {
   const auto parsed = gm::host::parse_options(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "geomatch: %s\n", parsed.error.c_str());
+    std::fprintf(stderr, "geomatch: %s\n", gm::machine::printable(parsed.error).c_str());
     return 2;
   }
   if (parsed.action == gm::host::Action::help) {
@@ -35,4 +40,13 @@ int main(int argc, char** argv) {
   io.not_a_terminal = out_terminal ? "standard input" : "standard output";
   return gm::host::run_host(
       parsed.options, [] { gm::shell::main(); }, io);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gm::host::keep_standard_output_errors();
+  const int status = run(argc, argv);
+  const bool command = argc > 1 && gm::host::is_command(argv[1]);
+  return gm::host::close_standard_output(status, command ? argv[1] : "");
 }

@@ -157,10 +157,11 @@ constexpr OptionSpec kOptions[] = {
      "an adapter ROM at segment SEG (hex, C000 to EFFF)"},
     {"--cmos", "", "FILE", kCmosOptions,
      [](ParsedOptions& p, const Given& g) { return set_file(p.options.cmos, g); },
-     "CMOS image: raw register bytes, 64 to 65536 of them, as PC emulators keep them; created "
-     "with a valid AT setup if missing; an installation is saved as one replacement of the file "
-     "(stop the emulator that owns the file first)"},
-    {"--cmos-size", "", "N", kCmosOptions,
+     "CMOS image: raw register bytes, 64, 128, 256 or 512 of them, as PC emulators and real "
+     "machines keep them (any other size is refused); created with a valid AT setup if missing; "
+     "an installation is saved as one replacement of the file (stop the emulator that owns the "
+     "file first); without it CMOS lives in memory only"},
+    {"--cmos-size", "", "N", kCmosCreateOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
        const auto n = whole_number(g.arg(), 10);
        if (!n || !machine::cmos_size_for_new_image(static_cast<std::size_t>(*n)))
@@ -308,7 +309,7 @@ constexpr OptionSpec kOptions[] = {
        p.options.yes = true;
        return {};
      },
-     "do not ask"},
+     "with --fix-checksum: store the checksum without asking"},
     {"--help", "-h", "", kInfoOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.action = Action::help;
@@ -323,6 +324,29 @@ constexpr OptionSpec kOptions[] = {
      "show the version"},
 };
 // clang-format on
+
+static_assert(kAllOptions ==
+              (kPcOptions | kCmosOptions | kRunOptions | kInfoOptions | kCmosCreateOptions));
+
+// Where a command does something else with an option than the full-screen program, its help
+// says so: the sentence for the option in the commands whose groups include command.
+constexpr struct {
+  std::string_view name;
+  unsigned command;
+  std::string_view help;
+} kHelpIn[] = {
+    {"--cmos", kReportOptions,
+     "CMOS image whose drive types the report shows (64, 128, 256 or 512 bytes); it is only "
+     "read: a missing file is refused, none is created"},
+    {"--json", kScanOptions,
+     "write one JSON object a line (the schema is in the README) instead of the table"},
+    {"--rom", kCmosToolOptions,
+     "system BIOS image whose table gives the types' geometry and the types --set-type may "
+     "install (without ROM options: the built-in AT compatible's)"},
+    {"--machine", kCmosToolOptions,
+     "answer of the system-configuration service (drive types of PS/2 models are not "
+     "installed): {}"},
+};
 
 // Options that exclude each other.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
@@ -397,6 +421,12 @@ ParsedOptions parse_options(std::span<const char* const> args, unsigned groups) 
     if (!spec) return fail("unknown option " + std::string(typed) + " (try --help)");
     const std::size_t n = arg_count(*spec);
     if (args.size() - i < n) return fail(missing_arguments(*spec, typed));
+    // An option where an argument should be: the argument was left out ("--rom-pair X --cmos
+    // F" would take --cmos as ODD).
+    for (std::size_t a = i; a < i + n; ++a)
+      if (find_option(args[a], kAnyOptions) != nullptr)
+        return fail(missing_arguments(*spec, typed) + ", and " + std::string(args[a]) +
+                    " is an option");
     Given given{typed,
                 {args.begin() + static_cast<std::ptrdiff_t>(i),
                  args.begin() + static_cast<std::ptrdiff_t>(i + n)}};
@@ -427,6 +457,8 @@ std::string options_help(unsigned groups) {
     if (used == 0) head += '\n';  // too long for its column: the help starts on the next line
     out.append(head).append(kHelpColumn - used, ' ');
     std::string help(spec.help);
+    for (const auto& in : kHelpIn)
+      if (in.name == spec.name && (groups & in.command)) help = in.help;
     if (const std::size_t at = help.find("{}"); spec.values && at != std::string::npos)
       help.replace(at, 2, spec.values());
     wrap(out, help, kHelpColumn);
@@ -449,9 +481,15 @@ std::string manual_path() {
 
 std::string usage_text() {
   return "Usage: geomatch [OPTIONS]\n"
+         "       geomatch COMMAND [OPTIONS]   (COMMAND: report, scan, cmos)\n"
          "Finds which BIOS drive type fits a Quorvex hard disk best, on an emulated PC/AT.\n"
          "\n" +
          options_help(kAllOptions) +
+         "\n"
+         "Commands (geomatch COMMAND --help for their options):\n"
+         "  report  what the screens find for one machine and drive, as text or JSON\n"
+         "  scan    the report of every BIOS image in files and folders, one line each\n"
+         "  cmos    show a CMOS image's drive types and checksum; install a type\n"
          "\n"
          "Keys: c goes on from the title screens and the system check (o there forces AT\n"
          "mode); in the main menu 1 to 4, or Up, Down and Enter, choose, F1 shows help and\n"

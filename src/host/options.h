@@ -81,14 +81,17 @@ struct ParsedOptions {
 // options.cpp gives each option its group.
 enum OptionGroups : unsigned {
   kPcOptions = 1,         // the emulated PC: --rom, --rom-pair, --option-rom, --machine
-  kCmosOptions = 2,       // --cmos, --cmos-size
+  kCmosOptions = 2,       // --cmos
   kRunOptions = 4,        // the run: video mode, printer, delay, key script and screen dumps
   kInfoOptions = 8,       // --help, --version
-  kAllOptions = 15,       // the full-screen program's
+  kAllOptions = 271,      // the full-screen program's: these and kCmosCreateOptions
   kReportOptions = 16,    // report: --model, --geometry, --interface, --disk-image, --json
   kScanOptions = 32,      // scan: --json
   kCmosToolOptions = 64,  // cmos: --set-type, --set-user, --fix-checksum, --yes
   kOperands = 128,        // arguments that are no options are taken, not refused
+
+  kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates
+  kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 
 // args are the arguments after the program name; options outside groups are unknown.

@@ -8,6 +8,7 @@
 #include "host/disk_image.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "machine/printable.h"
 #include "report/report.h"
 #include "shell/run.h"
 
@@ -79,6 +80,7 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
                  const char* command) {
   ConfigResult cfg = build_config(o);
   if (!cfg.error.empty()) return command_error(io, command, cfg.error);
+  for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
@@ -109,7 +111,7 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
   const Options& o = parsed.options;
   // A report only reads: a CMOS image that is not there is not made.
   struct stat st {};
-  if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0)
+  if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
     return fail(io, "--cmos " + o.cmos + ": no such file (a report creates none)");
   std::string error;
   const report::Request req = report_request(o, error);
@@ -118,7 +120,8 @@ int report_command(std::span<const char* const> args, const HostIo& io) {
 }
 
 int command_error(const HostIo& io, std::string_view name, const std::string& line, int status) {
-  std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(), line.c_str());
+  std::fprintf(io.err, "geomatch %s: %s\n", std::string(name).c_str(),
+               machine::printable(line).c_str());
   return status;
 }
 

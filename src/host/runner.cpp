@@ -14,10 +14,13 @@
 
 #include "biostable/biostable.h"
 #include "host/headless.h"
+#include "host/output.h"
 #include "host/screen_png.h"
 #include "host/terminal.h"
 #include "machine/cmos.h"
 #include "machine/fd.h"
+#include "machine/file_replace.h"
+#include "machine/printable.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
 
@@ -26,20 +29,14 @@ namespace {
 
 constexpr int kTerminalDelayMs = 5;
 
-// Writes text to path ("-": out). Returns an error line, empty on success.
+// Writes text to path ("-": out) whole: a file there keeps its old contents unless all of text
+// could be written. Returns an error line, empty on success.
 std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
                        std::FILE* out) {
-  if (path == "-") {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
-    return {};
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return option + " " + path + ": cannot be created";
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) return option + " " + path + ": could not be written";
-  return {};
+  const std::string why =
+      path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
+  if (why.empty()) return {};
+  return option + " " + machine::printable(path) + ": could not be written (" + why + ")";
 }
 
 // A dump file named on the command line must be possible to write at the stop: its folder
@@ -50,13 +47,22 @@ std::string dump_path_error(const std::string& option, const std::string& path) 
   std::error_code ec;
   const fs::path p(path);
   const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-  if (!fs::is_directory(folder, ec)) return option + " " + path + ": no such folder";
-  if (fs::is_directory(p, ec)) return option + " " + path + ": is a folder";
+  if (!fs::is_directory(folder, ec))
+    return option + " " + machine::printable(path) + ": no such folder";
+  if (fs::is_directory(p, ec)) return option + " " + machine::printable(path) + ": is a folder";
   return {};
 }
 
+// What a CMOS holds now (reads of a CMOS in memory change nothing).
+std::vector<uint8_t> contents(machine::Cmos& cmos) {
+  std::vector<uint8_t> bytes(cmos.size());
+  for (std::size_t r = 0; r < bytes.size(); ++r) bytes[r] = cmos.read(r);
+  return bytes;
+}
+
+// Names and input quoted in line are shown with their terminal controls escaped.
 void print_line(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "geomatch: %s\n", line.c_str());
+  std::fprintf(err, "geomatch: %s\n", machine::printable(line).c_str());
 }
 
 }  // namespace
@@ -77,7 +83,22 @@ ConfigResult build_config(const Options& o) {
       out.error = "--rom-pair " + r.error;
       return out;
     }
+    if (machine::halves_look_swapped(r.image)) {
+      const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
+      out.error = "--rom-pair " + even + " " + odd +
+                  ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
+                  even + ")";
+      return out;
+    }
     c.system_rom = std::move(r.image);
+  }
+  if (!c.system_rom.empty()) {
+    if (const std::string why = machine::not_a_system_bios(c.system_rom); !why.empty()) {
+      const std::string given = o.rom.empty() ? "--rom-pair " + machine::printable(o.rom_even) +
+                                                    " " + machine::printable(o.rom_odd)
+                                              : "--rom " + machine::printable(o.rom);
+      out.rom_warnings.push_back(given + ": does not look like a system BIOS (" + why + ")");
+    }
   }
   // The system ROM ends at FFFFFh and takes at least segment F000; an adapter ROM must end
   // below it, or it would cover the BIOS the program reads.
@@ -234,7 +255,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   // terminal it is shown over the first screen until a key is read, and written when the
   // terminal is given back.
   if (!in_terminal)
-    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+    for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
       for (const auto& w : *lines) print_line(io.err, w);
   if (!headless && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
@@ -242,24 +263,27 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   TerminalFrontEnd* term = nullptr;
   RunOutcome outcome;
   std::unique_ptr<machine::EmulatedPc> pc;
+  std::vector<uint8_t> cmos_at_start;
+  bool memory_changed = false;  // the program wrote a CMOS that lives in memory only
   try {
     if (headless) {
       front = std::make_unique<HeadlessFrontEnd>(o.keys.value_or(std::vector<uint8_t>{}));
     } else if (in_terminal) {
       auto t = std::make_unique<TerminalFrontEnd>();
       term = t.get();
-      if (!cfg.warnings.empty()) {
-        std::vector<std::string> lines;
-        for (const auto& w : cfg.warnings) lines.push_back("geomatch: " + w);
-        term->show_notice(lines);
-      }
+      std::vector<std::string> lines;
+      for (const auto* warnings : {&cfg.rom_warnings, &cfg.warnings})
+        for (const auto& w : *warnings) lines.push_back("geomatch: " + w);
+      if (!lines.empty()) term->show_notice(lines);
       front = std::move(t);
     }
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
+    if (o.cmos.empty()) cmos_at_start = contents(pc->cmos());
     machine::install(pc.get());
     know_bios_family(*pc);
     outcome = run_program(program);
     machine::install(nullptr);
+    memory_changed = o.cmos.empty() && contents(pc->cmos()) != cmos_at_start;
   } catch (const std::exception& e) {
     machine::install(nullptr);
     outcome.status = 1;
@@ -273,7 +297,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
                  dos_prompt);
   }
   if (in_terminal)
-    for (const auto* lines : {&cfg.notices, &cfg.warnings})
+    for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
       for (const auto& w : *lines) print_line(io.err, w);
   if (term != nullptr && term->charset() != Charset::unicode)
     print_line(io.err, charset_notice(term->charset()));
@@ -290,7 +314,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       failed = write_dump("--screen-attrs", o.screen_attrs, screen_attrs(view), io.out);
     if (failed.empty() && !o.screen_png.empty()) {
       const std::string png = screen_png(view);
-      failed = png.empty() ? "--screen-png " + o.screen_png + ": the picture could not be encoded"
+      failed = png.empty() ? "--screen-png " + machine::printable(o.screen_png) +
+                                 ": the picture could not be encoded"
                            : write_dump("--screen-png", o.screen_png, png, io.out);
     }
     if (!failed.empty()) {
@@ -298,11 +323,21 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       if (outcome.status == 0) outcome.status = 1;
     }
     if (outcome.restarted) {
-      const auto text = power_on_text(pc->last_power_on());
-      std::fputs(text.c_str(), io.out);
-      std::fflush(io.out);
+      if (const std::string why = write_checked(io.out, power_on_text(pc->last_power_on()));
+          !why.empty()) {
+        print_line(io.err, "the restart report could not be written (" + why + ")" +
+                               (o.cmos.empty() ? ""
+                                               : "; the installation is saved in " +
+                                                     machine::printable(o.cmos)));
+        if (outcome.status == 0) outcome.status = 1;
+      }
     }
   }
+  // What the program installed is gone with the run: said last.
+  if (memory_changed)
+    print_line(io.err,
+               "no --cmos: CMOS lived in memory only, nothing was saved (give --cmos FILE to keep "
+               "an installation)");
   pc.reset();
   front.reset();
   return outcome.status;

@@ -28,9 +28,10 @@ struct HostIo {
 
 struct ConfigResult {
   machine::PcConfig config;
-  std::string error;                  // one line naming the option and file; non-empty: refused
-  std::vector<std::string> warnings;  // the run goes on
-  std::vector<std::string> notices;   // what was done for the run (an image created)
+  std::string error;                      // one line naming the option and file; non-empty: refused
+  std::vector<std::string> rom_warnings;  // the system ROM does not look like a BIOS; used
+  std::vector<std::string> warnings;      // about the CMOS image; the run goes on
+  std::vector<std::string> notices;       // what was done for the run (an image created)
 };
 // Reads the ROM images and opens the CMOS image the options name. The CMOS image is opened
 // last, so that a refused ROM leaves no new file behind.

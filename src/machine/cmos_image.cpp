@@ -18,13 +18,15 @@
 #include <optional>
 #include <utility>
 
+#include "machine/printable.h"
+
 namespace gm::machine {
 namespace {
 
 std::string size_problem(std::size_t size) {
-  if (size >= kCmosMinSize && size <= kCmosMaxSize) return {};
-  return (size < kCmosMinSize ? "too small for a CMOS image (" : "too large for a CMOS image (") +
-         std::to_string(size) + " bytes, 64 to 65536 expected)";
+  if (cmos_image_size(size)) return {};
+  return "not a CMOS image: " + std::to_string(size) +
+         " bytes (a CMOS image is 64, 128, 256 or 512 bytes)";
 }
 
 std::string lock_problem(int fd) {
@@ -37,28 +39,54 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Creates the image at path with the default setup, whole and locked before it has its name.
-// Returns the open, locked file; an invalid one with why empty when another file took the
-// name meanwhile.
-UniqueFd create(const std::string& path, std::size_t size, std::string& why) {
-  std::optional<FileReplacement> rep = FileReplacement::begin(path, std::nullopt, why);
-  if (!rep) return {};
-  if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
-    why = "the new file " + lock;
+// Creates the image at path with the default setup, locked. At a free name it is whole before
+// it has the name; where the name is a link that leads nowhere yet, the kernel makes the file
+// where the link leads (if it lets this user follow the link) and it is written there. Returns
+// the open, locked file; an invalid one with why empty when another file took the name
+// meanwhile. Sets made to the place of the new file.
+UniqueFd create(const std::string& path, std::size_t size, std::string& why,
+                std::optional<FilePlace>& made) {
+  std::optional<FilePlace> place = place_of_name(path, why);
+  if (!place) return {};
+  struct stat st {};
+  if (::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    std::optional<FileReplacement> rep = FileReplacement::begin(*place, std::nullopt, why);
+    if (!rep) return {};
+    if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
+      why = "the new file " + lock;
+      return {};
+    }
+    if (why = rep->write(default_cmos_contents(size)); !why.empty()) return {};
+    UniqueFd fd;
+    bool existed = false;
+    why = rep->commit_new(&fd, existed);
+    if (fd.valid()) made = std::move(place);
+    return fd;
+  }
+  if (!S_ISLNK(st.st_mode)) return {};  // made meanwhile: opened at the next look
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+  if (!fd.valid()) {
+    why = std::strerror(errno);
     return {};
   }
-  if (why = rep->write(default_cmos_contents(size)); !why.empty()) return {};
-  UniqueFd fd;
-  bool existed = false;
-  why = rep->commit_new(&fd, existed);
-  return fd;
+  if (std::string lock = lock_problem(fd.get()); !lock.empty()) return {};  // another run's
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return {};
+  const std::vector<uint8_t> bytes = default_cmos_contents(size);
+  if (const int e = write_all(fd.get(), bytes); e != 0 || ::fsync(fd.get()) != 0) {
+    why = std::strerror(e != 0 ? e : errno);
+    return {};
+  }
+  made = place_of_open_file(fd.get(), path, why);
+  return made ? std::move(fd) : UniqueFd();
 }
 
 }  // namespace
 
-bool cmos_size_for_new_image(std::size_t size) {
+bool cmos_image_size(std::size_t size) {
   return size == 64 || size == 128 || size == 256 || size == 512;
 }
+
+bool cmos_size_for_new_image(std::size_t size) { return cmos_image_size(size); }
 
 std::vector<uint8_t> default_cmos_contents(std::size_t size) {
   std::vector<uint8_t> b(std::max(size, kCmosMinSize), 0);
@@ -104,24 +132,25 @@ void set_cmos_checksum(std::span<uint8_t> bytes) {
 CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_size) {
   Opened r;
   std::unique_ptr<CmosImage> image(new CmosImage());
-  image->path_ = follow_links(given);
-  const std::string& path = image->path_;
+  const std::string shown = printable(given);
   auto refuse = [&](const std::string& why) {
-    r.error = path + ": " + why;
+    r.error = shown + ": " + why;
     return std::move(r);
   };
 
   struct stat st {};
   UniqueFd fd;
+  std::optional<FilePlace> place;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 8) return refuse("keeps being replaced while it is opened");
+    // Through the kernel's lookup of the name given, links and their protections included.
     // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    fd.reset(::open(given.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     image->created_ = false;
     if (!fd.valid()) {
       if (errno != ENOENT) return refuse(std::strerror(errno));
       std::string why;
-      fd = create(path, create_size, why);
+      fd = create(given, create_size, why, place);
       if (!why.empty()) return refuse("cannot be created: " + why);
       if (!fd.valid()) continue;  // another run created it first: open that one
       image->created_ = true;
@@ -130,10 +159,16 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
     if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
     if (std::string p = size_problem(static_cast<std::size_t>(st.st_size)); !p.empty())
       return refuse(p);
+    if (!image->created_) {
+      if (std::string p = lock_problem(fd.get()); !p.empty()) return refuse(p);
+    }
     if (image->created_) break;  // locked before it had its name
-    if (std::string p = lock_problem(fd.get()); !p.empty()) return refuse(p);
+    // The file that holds the image, where a save puts its replacement.
+    std::string why;
+    place = place_of_open_file(fd.get(), given, why);
+    if (!place) continue;  // renamed or removed meanwhile: look again
     struct stat now {};
-    if (::stat(path.c_str(), &now) == 0 && same_file(now, st)) break;
+    if (::stat(given.c_str(), &now) == 0 && same_file(now, st)) break;
   }
 
   // Read under the lock: what an earlier run left is what this run starts from.
@@ -142,26 +177,29 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
   if (std::string p = read_whole(fd.get(), image->bytes_); !p.empty()) return refuse(p);
   image->opened_ = std::move(fd);
   image->owner_ = FileOwner{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+  image->path_ = printable(place->path);
+  image->place_ = std::move(*place);
 
   // No other run can be saving this image now: what a stopped one left beside it can go.
-  remove_stale_temporaries(path);
+  remove_stale_temporaries(image->place_);
 
   // Can a save succeed? The image must be writable, and a new file with its owner, group and
   // mode must be possible beside it.
   std::string why;
-  const UniqueFd w(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd w(::openat(image->place_.folder.get(), image->place_.name.c_str(),
+                            O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
   if (!w.valid()) {
     why = std::strerror(errno);
   } else if (std::optional<FileReplacement> probe =
-                 FileReplacement::begin(path, image->owner_, why)) {
+                 FileReplacement::begin(image->place_, image->owner_, why)) {
     probe->abandon();
   }
   image->writable_ = why.empty();
   if (!why.empty()) {
     image->read_only_why_ = "cannot be written (" + why + ")";
-    r.warning = path + ": " + image->read_only_why_ + "; CMOS changes will not be saved";
+    r.warning = shown + ": " + image->read_only_why_ + "; CMOS changes will not be saved";
   } else if (st.st_nlink > 1) {
-    r.warning = path + ": has " + std::to_string(st.st_nlink) +
+    r.warning = shown + ": has " + std::to_string(st.st_nlink) +
                 " names (hard links); a save gives this name a new file, and the other names "
                 "keep the old contents";
   }
@@ -175,7 +213,7 @@ std::string CmosImage::save(const std::vector<uint8_t>& bytes) {
     why = read_only_why_;
   } else if (bytes.size() != bytes_.size()) {
     why = "the new contents have another size";
-  } else if (std::optional<FileReplacement> rep = FileReplacement::begin(path_, owner_, why)) {
+  } else if (std::optional<FileReplacement> rep = FileReplacement::begin(place_, owner_, why)) {
     // Locked before it takes the image's name, so that no other run can take the image between.
     if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
       why = "the new file " + lock;

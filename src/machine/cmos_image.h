@@ -1,7 +1,8 @@
-// A CMOS image file as PC emulators keep it: the raw register bytes, 64 to 65536 of them, no
-// header. While a CmosImage is open it holds an exclusive lock on the image itself (the file,
-// whatever name it was reached by), so a second run on the same image is refused; every save
-// replaces the file as one step, keeping its owner, group, mode and size.
+// A CMOS image file as PC emulators and real machines keep it: the raw register bytes, 64,
+// 128, 256 or 512 of them, no header; a file of any other size is no CMOS image and is refused.
+// While a CmosImage is open it holds an exclusive lock on the image itself (the file, whatever name
+// it was reached by), so a second run on the same image is refused; every save replaces the file as
+// one step, keeping its owner, group, mode and size.
 #pragma once
 
 #include <sys/types.h>
@@ -19,9 +20,10 @@
 namespace gm::machine {
 
 inline constexpr std::size_t kCmosMinSize = 64;
-inline constexpr std::size_t kCmosMaxSize = 65536;
 inline constexpr std::size_t kCmosDefaultSize = 128;  // PCem, Bochs, most 86Box AT machines
-// Sizes a new image can be given: those the emulators read (64, 128, 256, 512).
+// The sizes of a CMOS image: 64, 128, 256 or 512 bytes, those the emulators read and write.
+bool cmos_image_size(std::size_t size);
+// Sizes a new image can be given: the same.
 bool cmos_size_for_new_image(std::size_t size);
 
 // A valid AT setup of size bytes (at least 64): century 19h, drive 0 type 2, drive 1 none,
@@ -35,11 +37,11 @@ class CmosImage {
     std::string error;                 // "PATH: why", non-empty when refused
     std::string warning;               // "PATH: why it is used read-only", when it is
   };
-  // Opens and locks the image at path (symbolic links followed), or creates it with the
-  // default setup of create_size bytes when there is none.
+  // Opens and locks the image at path (symbolic links followed by the kernel, with its
+  // protections), or creates it with the default setup of create_size bytes when there is none.
   static Opened open(const std::string& path, std::size_t create_size = kCmosDefaultSize);
 
-  // The image file itself, links followed.
+  // The image file itself, as the kernel names it (printable).
   [[nodiscard]] const std::string& path() const { return path_; }
   // The contents, as read at the open or written by the last save.
   [[nodiscard]] const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -52,6 +54,7 @@ class CmosImage {
  private:
   CmosImage() = default;
   std::string path_;
+  FilePlace place_;  // the folder that holds the image, and its name there
   std::vector<uint8_t> bytes_;
   FileOwner owner_;
   bool created_ = false;

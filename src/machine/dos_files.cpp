@@ -78,33 +78,13 @@ bool EmulatedPc::file_exists(std::string_view name) {
 
 int EmulatedPc::file_create(std::string_view name) {
   State& s = *s_;
-  const std::string path = follow_links(file_path(s.config, name));
+  const std::string path = file_path(s.config, name);
   if (path.empty()) {
     s.last_errno = ENOENT;
     return -1;
   }
   OpenFile f;
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    f.device.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-    if (!f.device.valid()) {
-      s.last_errno = errno;
-      return -1;
-    }
-  } else {
-    // The new file keeps the mode of the one it replaces, and its owner and group where this
-    // user may give them (root, or the owner).
-    std::optional<FileOwner> owner;
-    if (exists) {
-      const bool may_chown = ::geteuid() == 0 || ::geteuid() == st.st_uid;
-      owner = FileOwner{may_chown ? st.st_uid : ::geteuid(), may_chown ? st.st_gid : ::getegid(),
-                        static_cast<mode_t>(st.st_mode & 07777)};
-    }
-    std::string why;
-    f.replacement = FileReplacement::begin(path, owner, why, &s.last_errno);
-    if (!f.replacement) return -1;
-  }
+  if (!open_for_writing(path, f.replacement, f.device, &s.last_errno).empty()) return -1;
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     if (!s.files[i].open()) {
       s.files[i] = std::move(f);

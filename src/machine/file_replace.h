@@ -1,6 +1,8 @@
 // Replacing a file as one step: the new contents are written beside it under a temporary name
 // of our own, synced and renamed over it, so that the file holds its old or its complete new
-// contents at every moment, whenever the run stops and whatever fails.
+// contents at every moment, whenever the run stops and whatever fails. The file is found as the
+// kernel finds the name the user gave (so that the system's protections of links apply), and
+// the replacement is made in the folder that holds the file itself.
 #pragma once
 
 #include <sys/types.h>
@@ -22,12 +24,28 @@ struct FileOwner {
   mode_t mode = 0;  // permission bits only
 };
 
+// Where a file lies: the folder that holds it (open) and its name there. A replacement is made
+// in that folder, by name relative to it, so that nothing changes where it goes meanwhile.
+struct FilePlace {
+  UniqueFd folder;
+  std::string name;
+  std::string path;  // the folder's path and the name, for messages
+};
+
+// The folder of path (by the kernel's own lookup, links of the folders followed) and path's
+// last name: the place of a file that is there or is to be made. Returns why not in error.
+std::optional<FilePlace> place_of_name(const std::string& path, std::string& error);
+// The place of the open file fd, which the kernel found by path: its folder and name as the
+// kernel names them for the open file (/proc/self/fd), never by reading links. Checks that the
+// name in that folder is this file. Returns why not in error.
+std::optional<FilePlace> place_of_open_file(int fd, const std::string& path, std::string& error);
+
 class FileReplacement {
  public:
-  // Begins a new version of path. It gets owner's owner, group and mode; without owner (a new
-  // file) mode 0666 as the umask allows. Returns why it cannot begin in error, and the errno
-  // value in code when asked.
-  static std::optional<FileReplacement> begin(const std::string& path,
+  // Begins a new version of the file at place (its name may be free). It gets owner's owner,
+  // group and mode; without owner (a new file) mode 0666 as the umask allows. Returns why it
+  // cannot begin in error, and the errno value in code when asked.
+  static std::optional<FileReplacement> begin(const FilePlace& place,
                                               const std::optional<FileOwner>& owner,
                                               std::string& error, int* code = nullptr);
   ~FileReplacement();  // removes the temporary file unless committed
@@ -40,14 +58,15 @@ class FileReplacement {
   // Appends to the new contents. Returns an empty string or why it failed.
   std::string write(std::span<const uint8_t> data);
   std::string write(std::string_view data);
-  // Syncs the new contents and renames them over path. Returns an empty string, or why it
-  // failed; then path is untouched and the temporary file is gone. On success the descriptor,
-  // open on the new file, passes to the caller.
+  // Syncs the new contents and renames them over the name. Returns an empty string, or why it
+  // failed; then the file is untouched and the temporary file is gone. On success the
+  // descriptor, open on the new file, passes to the caller.
   std::string commit(UniqueFd* keep_open = nullptr);
-  // The same for a file that is not there yet: puts the new file at path only when no other
-  // file has taken the name meanwhile. When one has, returns an empty string with existed set.
+  // The same for a file that is not there yet: puts the new file at the name only when nothing
+  // (no file, no link) has taken the name meanwhile. When something has, returns an empty
+  // string with existed set.
   std::string commit_new(UniqueFd* keep_open, bool& existed);
-  // Gives up: path is untouched and the temporary file is gone.
+  // Gives up: the file is untouched and the temporary file is gone.
   void abandon();
   // The errno value of the last write or commit that failed.
   [[nodiscard]] int error_code() const { return error_code_; }
@@ -55,22 +74,34 @@ class FileReplacement {
  private:
   std::string sync_and_close(bool keep_open);
   void finish(UniqueFd* keep_open);
-  FileReplacement(std::string path, std::string temp, UniqueFd fd)
-      : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+  FileReplacement(UniqueFd folder, std::string name, std::string temp, UniqueFd fd)
+      : folder_(std::move(folder)),
+        name_(std::move(name)),
+        temp_(std::move(temp)),
+        fd_(std::move(fd)) {}
   std::string failed(const char* what, int e);
-  std::string path_, temp_;
+  UniqueFd folder_;
+  std::string name_, temp_;  // names in folder_
   UniqueFd fd_;
   int error_code_ = 0;
 };
 
-// The file a name leads to through symbolic links (a dangling link: where it leads), so that
-// a replacement puts the new file there and keeps the link.
-std::string follow_links(const std::string& path);
+// Opens path to be written whole, as listings and screen dumps are: a regular file there, or a
+// free name, gets a replacement (keeping the file's mode, and its owner and group where this
+// user may give them); a device or pipe, or the new file a dangling link leads to, is written
+// directly. Links are followed by the kernel, with its protections. Fills replacement or
+// device; returns why neither can be, with the errno value in code when asked.
+std::string open_for_writing(const std::string& path, std::optional<FileReplacement>& replacement,
+                             UniqueFd& device, int* code = nullptr);
 
-// Removes what replacements of path left behind when a run was stopped before it could tidy
-// up: regular files beside path whose names follow our pattern for temporary files, nothing
-// else. The caller makes sure no other run is replacing path.
-void remove_stale_temporaries(const std::string& path);
+// Writes data as the whole new contents of path (as open_for_writing takes it): a file that
+// was there holds its old contents or all of data. Returns an empty string or why it failed.
+std::string write_whole_file(const std::string& path, std::string_view data);
+
+// Removes what replacements of the file at place left behind when a run was stopped before it
+// could tidy up: regular files beside it whose names follow our pattern for temporary files,
+// nothing else. The caller makes sure no other run is replacing it.
+void remove_stale_temporaries(const FilePlace& place);
 
 // For tests: the n-th fallible step of replacing files from now on (creating the temporary
 // file, setting its owner or mode, writing, syncing, closing, renaming it) fails with errno

@@ -18,7 +18,7 @@ std::vector<uint8_t> builtin_rom();
 
 struct RomLoadResult {
   std::vector<uint8_t> image;
-  std::string error;  // one line naming the file and why; non-empty when refused
+  std::string error;  // one line naming the file (printable) and why; non-empty when refused
 };
 // A system BIOS image (at most 128 KiB are mapped: a larger image gives its last 128 KiB),
 // read into buffer's storage when one is given.
@@ -29,6 +29,9 @@ RomLoadResult load_rom_pair(const std::string& even, const std::string& odd);
 // jump at the reset entry F000:FFF0, or no BIOS date at F000:FFF5 (its third character a
 // '/'); empty when it does.
 std::string not_a_system_bios(std::span<const uint8_t> image);
+// Whether a BIOS split over two chips (image as interleaved from the halves given as even and
+// odd, and mapped) looks like a system BIOS only with the halves the other way round.
+bool halves_look_swapped(std::span<const uint8_t> image);
 // Interleaves a BIOS split over two chips: even holds the bytes at even addresses. The two
 // halves are of one size.
 std::vector<uint8_t> interleave(std::span<const uint8_t> even, std::span<const uint8_t> odd);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "machine/fd.h"
+#include "machine/printable.h"
 #include "machine/rom.h"
 
 namespace gm::machine {
@@ -16,7 +17,9 @@ namespace {
 constexpr std::size_t kMaxImage = 1024 * 1024;
 constexpr std::size_t kMaxSystemRom = kSystemRomWindow;
 
-std::string why(const std::string& path, const std::string& reason) { return path + ": " + reason; }
+std::string why(const std::string& path, const std::string& reason) {
+  return printable(path) + ": " + reason;
+}
 
 // Reads a whole image; refuses a missing, unreadable, empty or oversized file.
 RomLoadResult read_image(const std::string& path, std::vector<uint8_t> buffer = {}) {
@@ -66,7 +69,7 @@ RomLoadResult load_rom_pair(const std::string& even, const std::string& odd) {
   if (!o.error.empty()) return o;
   RomLoadResult r;
   if (e.image.size() != o.image.size()) {
-    r.error = even + " and " + odd + ": the two halves differ in size (" +
+    r.error = printable(even) + " and " + printable(odd) + ": the two halves differ in size (" +
               std::to_string(e.image.size()) + " and " + std::to_string(o.image.size()) + " bytes)";
     return r;
   }
@@ -92,6 +95,18 @@ std::string not_a_system_bios(std::span<const uint8_t> image) {
   // The date's third character is a '/', by the same rule as the system check's.
   if (image[image.size() - 11 + 2] != '/') return "no BIOS date at F000:FFF5";
   return {};
+}
+
+bool halves_look_swapped(std::span<const uint8_t> image) {
+  if (image.size() < 16 || image.size() % 2 != 0 || not_a_system_bios(image).empty()) return false;
+  // The last 16 bytes are whole pairs of an even and an odd byte: swapping each pair gives the
+  // end of the image interleaved the other way round.
+  uint8_t end[16];
+  for (std::size_t i = 0; i < 16; i += 2) {
+    end[i] = image[image.size() - 16 + i + 1];
+    end[i + 1] = image[image.size() - 16 + i];
+  }
+  return not_a_system_bios(end).empty();
 }
 
 RomLoadResult load_option_rom(const std::string& path, uint16_t seg) {

@@ -43,7 +43,8 @@ std::string contents(std::FILE* f) {
 
 // Runs the whole program headless with args, as the executable would.
 HostResult run_program(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.end(), {"--screen", dir.file("screen.txt"), "--printer", dir.file("prn")});
+  // The screen to standard output: a dump file would take steps of the injected faults too.
+  args.insert(args.end(), {"--screen", "-", "--printer", dir.file("prn")});
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
   const host::ParsedOptions parsed = host::parse_options(argv);
@@ -59,7 +60,7 @@ HostResult run_program(const TempDir& dir, std::vector<std::string> args) {
       },
       host::HostIo{out, err, false});
   r.err = contents(err);
-  r.screen = slurp(dir.file("screen.txt"));
+  r.screen = contents(out);
   std::fclose(out);
   std::fclose(err);
   return r;
@@ -126,7 +127,7 @@ TEST(CmosInstall, EveryImageSizeKeepsItsSizeAndOnlyTheTypeAndChecksumChange) {
     if (c.existing && c.size_option) {
       EXPECT_NE(r.err.find("keeps its size of 128 bytes"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(names_in(dir), "machine.nvr screen.txt ");
+    EXPECT_EQ(names_in(dir), "machine.nvr ");
   }
 }
 
@@ -164,7 +165,7 @@ TEST(CmosInstall, FailedSaveAtEveryStepIsReportedAndChangesNothing) {
       EXPECT_NE(r.err.find("geomatch: --cmos " + image + ": could not be saved"), std::string::npos)
           << r.err;
       EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
-      EXPECT_EQ(names_in(dir), "at.nvr screen.txt ");
+      EXPECT_EQ(names_in(dir), "at.nvr ");
     }
     // The probe at the start and the save of the installation each have several steps.
     EXPECT_GE(k, 8);
@@ -290,7 +291,7 @@ TEST(CmosInstall, MachinesWithoutAtCmosShowTheErrorTexts) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.screen.find("ERROR Drive Type NOT! updated"), std::string::npos) << r.screen;
     EXPECT_EQ(r.screen.find("New type installed"), std::string::npos);
-    EXPECT_EQ(names_in(dir), "screen.txt ");
+    EXPECT_EQ(names_in(dir), "");
 
     // With an image named, the machine has CMOS: the installation gets through.
     const std::string image = dir.file("xt.nvr");

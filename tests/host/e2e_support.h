@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,11 +25,17 @@ struct Result {
   std::string out, err;
 };
 
+// How the child that becomes the program is set up, beyond run_geomatch's own.
+struct ChildSetup {
+  int out = -1;                       // standard output to this descriptor; -1: captured
+  std::function<void()> before_exec;  // run in the child last (dropping privileges, say)
+};
+
 // Runs the program in folder cwd with stdin from /dev/null; stdout and stderr go to files
 // outside that folder, so that the folder shows only what the program wrote. A run killed by
 // a signal gives 128 + the signal number. program: the executable (the built one unless told).
 inline Result run_geomatch(const std::vector<std::string>& args, const std::string& cwd,
-                           const std::string& program = GM_BINARY) {
+                           const std::string& program = GM_BINARY, const ChildSetup& setup = {}) {
   TempDir capture;
   const std::string out = capture.file("out"), err = capture.file("err");
   std::vector<std::string> copy = args;
@@ -40,12 +47,14 @@ inline Result run_geomatch(const std::vector<std::string>& args, const std::stri
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int o =
+        setup.out >= 0 ? setup.out : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || o < 0 || e < 0) _exit(127);
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    if (setup.before_exec) setup.before_exec();
     execv(binary.c_str(), argv.data());
     _exit(127);
   }

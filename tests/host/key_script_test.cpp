@@ -63,6 +63,26 @@ TEST(KeyScript, RefusesUnknownNamesNamingThem) {
   }
 }
 
+// However long the script, its error quotes a short, printable excerpt at the fault.
+TEST(KeyScript, ErrorsQuoteAShortExcerptAtTheFault) {
+  const std::string rest(5'000'000, 'x');
+  struct Case {
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {"ab<" + rest, "unclosed key name <xxxxxxxxxxxxxxxx... at byte 3"},
+      {"<" + rest + ">", "unknown key name <xxxxxxxxxxxxxxxx... at byte 1"},
+      {"<F\x1b[31m>", "unknown key name <F\\x1b[31m>"},
+      {"c<\x1b]0;t\x07", "unclosed key name <\\x1b]0;t\\x07 at byte 2"},
+      {"<" + std::string(15, 'y') + "\u00e9\u00e9>",
+       "unknown key name <" + std::string(15, 'y') + "... at byte 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(parse_key_script(c.script).error, c.error);
+  }
+}
+
 TEST(KeyScript, InvalidUtf8IsRefused) {
   const std::string truncated = "a\xC3";
   EXPECT_FALSE(parse_key_script(truncated).error.empty());

@@ -197,6 +197,42 @@ TEST(Options, MissingArgumentsAndConflictsAreWordedTheSameForEveryOption) {
   EXPECT_EQ(parse({"-x"}).error, "unknown option -x (try --help)");
   EXPECT_EQ(parse({"--rom-pair", "e", "o", "--rom", "r"}).error,
             "--rom and --rom-pair cannot be used together");
+  // An option where an argument belongs: the argument was left out.
+  EXPECT_EQ(parse({"--rom-pair", "X", "--cmos", "/dev/null"}).error,
+            "option --rom-pair needs two arguments (EVEN ODD), and --cmos is an option");
+  EXPECT_EQ(parse({"--printer", "--keys", "c"}).error,
+            "option --printer needs an argument, and --keys is an option");
+  EXPECT_EQ(parse({"--rom", "-h"}).error, "option --rom needs an argument, and -h is an option");
+  EXPECT_EQ(parse({"--screen", "-", "--keys", ""}).error, "");
+}
+
+// The help with its lines joined again, one blank between words.
+std::string unwrapped(const std::string& help) {
+  std::istringstream words(help);
+  std::string out;
+  for (std::string w; words >> w;) out += w + " ";
+  return out;
+}
+
+// The help names the commands; each command's help says what an option does there.
+TEST(Options, HelpSaysWhatEachOptionDoesInItsCommand) {
+  const std::string usage = usage_text();
+  for (const char* line : {"\n  report  ", "\n  scan    ", "\n  cmos    "})
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  EXPECT_NE(unwrapped(usage).find("created with a valid AT setup if missing"), std::string::npos);
+  EXPECT_NE(usage.find("--cmos-size N"), std::string::npos);
+  const unsigned report = kPcOptions | kCmosOptions | kReportOptions | kInfoOptions;
+  const std::string report_help = unwrapped(options_help(report));
+  EXPECT_EQ(report_help.find("created with"), std::string::npos) << report_help;
+  EXPECT_NE(report_help.find("a missing file is refused"), std::string::npos) << report_help;
+  EXPECT_EQ(report_help.find("--cmos-size"), std::string::npos) << report_help;
+  const std::vector<const char*> size = {"--cmos", "a.nvr", "--cmos-size", "64"};
+  EXPECT_EQ(parse_options(size, report).error, "unknown option --cmos-size (try --help)");
+  EXPECT_NE(unwrapped(options_help(kScanOptions)).find("one JSON object a line"),
+            std::string::npos);
+  const std::string cmos_help = unwrapped(options_help(kPcOptions | kCmosToolOptions));
+  EXPECT_NE(cmos_help.find("the types --set-type may"), std::string::npos) << cmos_help;
+  EXPECT_NE(cmos_help.find("not installed): pc, xt,"), std::string::npos) << cmos_help;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/cmos_image.h"
+#include "machine/file_replace.h"
 #include "machine/run_end.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace gm::host {
@@ -289,6 +292,66 @@ TEST_F(HostRun, ScreenFileThatCannotBeWrittenIsAFailure) {
   const std::string bad = "/dev/full";
   EXPECT_EQ(run({"--keys", "", "--screen", bad.c_str()}), 1);
   EXPECT_NE(err().find(bad), std::string::npos);
+}
+
+// A screen dump over a file that is there replaces it whole or not at all: whichever step of
+// the replacement fails, the old file is left as it was, nothing beside it, and the failure
+// is named with status 1.
+TEST_F(HostRun, ScreenDumpsReplaceTheirFileWholeOrNotAtAll) {
+  for (const char* option : {"--screen", "--screen-attrs", "--screen-png"}) {
+    SCOPED_TRACE(option);
+    const std::string file = dir_.file("dump");
+    int k = 1;
+    for (;; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_LT(k, 20) << "the dump never got through";
+      { std::ofstream(file) << "an older picture of 4080 bytes"; }
+      fresh_err();
+      machine::inject_replace_fault(k, ENOSPC);
+      const int status = run({"--keys", "", option, file.c_str()});
+      machine::inject_replace_fault(0, 0);
+      EXPECT_EQ(listing(), "dump ");
+      if (status == 0) break;
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(test::slurp(file), "an older picture of 4080 bytes");
+      EXPECT_NE(err().find(std::string(option) + " " + file + ": could not be written ("),
+                std::string::npos)
+          << err();
+      EXPECT_NE(err().find("No space left on device"), std::string::npos) << err();
+    }
+    EXPECT_GE(k, 4);  // creating, writing, syncing, renaming
+    EXPECT_NE(test::slurp(file), "an older picture of 4080 bytes");
+    fs::remove(file);
+  }
+}
+
+// What a run installs into a CMOS that lives in memory only is gone with it: the last line
+// says so. Nothing is said when nothing was written, nor of an image file.
+TEST_F(HostRun, AnInstallationInMemoryOnlyIsSaidLast) {
+  const Program install = [] {
+    machine::pc().outportb(0x70, 0x12);
+    machine::pc().outportb(0x71, 0x30);
+  };
+  const std::string image = dir_.file("at.nvr");
+  test::write_bytes(image, machine::default_cmos_contents(64));
+  struct Case {
+    std::vector<const char*> args;
+    Program program;
+    bool said;
+  } cases[] = {
+      {{"--keys", ""}, install, true},
+      {{"--keys", ""}, [] {}, false},
+      {{"--keys", "", "--cmos", image.c_str()}, install, false},
+  };
+  for (const Case& c : cases) {
+    fresh_err();
+    EXPECT_EQ(run(c.args, c.program), 0);
+    const std::string e = err();
+    const std::string line =
+        "geomatch: no --cmos: CMOS lived in memory only, nothing was saved (give --cmos FILE to "
+        "keep an installation)\n";
+    EXPECT_EQ(e.size() >= line.size() && e.substr(e.size() - line.size()) == line, c.said) << e;
+  }
 }
 
 }  // namespace

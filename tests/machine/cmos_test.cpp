@@ -162,11 +162,12 @@ TEST_F(CmosFile, RefusesUnusableImages) {
     std::string path;
     const char* reason;  // nullptr: accepted
   } cases[] = {
-      {"empty", true, 0, dir.file("empty.cmos"), "too small"},
-      {"63 bytes", true, 63, dir.file("63.cmos"), "too small"},
+      {"empty", true, 0, dir.file("empty.cmos"), "0 bytes (a CMOS image is 64, 128, 256 or 512"},
+      {"63 bytes", true, 63, dir.file("63.cmos"), "not a CMOS image: 63 bytes"},
       {"64 bytes", true, 64, dir.file("64.cmos"), nullptr},
-      {"65536 bytes", true, 65536, dir.file("64k.cmos"), nullptr},
-      {"65537 bytes", true, 65537, dir.file("big.cmos"), "too large"},
+      {"512 bytes", true, 512, dir.file("512.cmos"), nullptr},
+      {"65 bytes", true, 65, dir.file("65.cmos"), "not a CMOS image: 65 bytes"},
+      {"65536 bytes", true, 65536, dir.file("64k.cmos"), "not a CMOS image: 65536 bytes"},
       {"a folder", false, 0, dir.file("folder"), "not a regular file"},
       {"a named pipe", false, 0, dir.file("pipe"), "not a regular file"},
       {"in a missing folder", false, 0, dir.file("nowhere/at.cmos"), "No such file"},

@@ -251,6 +251,18 @@ TEST(RomSignature, AJumpAtTheResetEntryAndADateMakeASystemBios) {
             "too small for a system BIOS");
 }
 
+// Halves look swapped only when the image is no BIOS as given and is one the other way round.
+TEST(RomSignature, HalvesLookSwappedOnlyWhenTheOtherOrderIsABios) {
+  const std::vector<uint8_t> bios = machine::builtin_rom();
+  std::vector<uint8_t> swapped = bios;
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  EXPECT_FALSE(machine::halves_look_swapped(bios));
+  EXPECT_TRUE(machine::halves_look_swapped(swapped));
+  EXPECT_FALSE(machine::halves_look_swapped(std::vector<uint8_t>(4096, '#')));  // neither way
+  EXPECT_FALSE(
+      machine::halves_look_swapped(std::vector<uint8_t>(swapped.end() - 15, swapped.end())));
+}
+
 TEST(RomSignature, InterleavePutsTheEvenChipAtEvenAddresses) {
   const std::vector<uint8_t> even{1, 3, 5}, odd{2, 4, 6};
   EXPECT_EQ(machine::interleave(even, odd), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
