@@ -79,4 +79,20 @@ int run_process(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file.
+const std::string& scan_folder() {
+  static const std::string dir = [] {
+    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-scan";
+    std::filesystem::create_directories(d);
+    const std::vector<uint8_t> rom = machine::builtin_rom();
+    for (int i = 0; i < 500; ++i) {
+      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(rom.data()),
+                static_cast<std::streamsize>(rom.size()));
+    }
+    return d;
+  }();
+  return dir;
+}
+
 }  // namespace gm::bench

@@ -40,6 +40,9 @@ class Bench {
 // Reads bytes bytes of memory (a 128 KiB buffer over and over), as fast as the machine can.
 void read_floor(benchmark::State& state, std::size_t bytes);
 
+// A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made at the first call.
+const std::string& scan_folder();
+
 // Starts argv[0] with its arguments, output to /dev/null, and waits for it; the exit status.
 int run_process(const std::vector<std::string>& argv);
 

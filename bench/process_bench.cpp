@@ -80,22 +80,6 @@ void terminal_step(benchmark::State& s) {
 }
 BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->UseRealTime();
 
-// A folder of 500 copies of the built-in ROM, each a 64 KiB image file.
-const std::string& scan_folder() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/geomatch-bench-scan";
-    std::filesystem::create_directories(d);
-    const std::vector<uint8_t> rom = machine::builtin_rom();
-    for (int i = 0; i < 500; ++i) {
-      std::ofstream out(d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);
-      out.write(reinterpret_cast<const char*>(rom.data()),
-                static_cast<std::streamsize>(rom.size()));
-    }
-    return d;
-  }();
-  return dir;
-}
-
 // One scan of the folder; and its floor, the program started once per image, each run
 // reporting on one image.
 void scan_folder_once() {

@@ -14,6 +14,7 @@
 #include "host/options.h"
 #include "host/output.h"
 #include "machine/cmos_sum.h"
+#include "machine/printable.h"
 #include "shell/run.h"
 #include "system/system.h"
 
@@ -202,8 +203,9 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (o.fix_checksum && !sum_ok) {
     if (!o.yes && !(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)))
       return fail("--fix-checksum asks first on a terminal; without one give --yes");
-    go = o.yes || confirmed(installs ? "Install into " + o.cmos + " and store the right checksum?"
-                                     : "Store the right checksum in " + o.cmos + "?");
+    const std::string image = machine::printable(o.cmos);
+    go = o.yes || confirmed(installs ? "Install into " + image + " and store the right checksum?"
+                                     : "Store the right checksum in " + image + "?");
     if (!go) out += "Nothing changed\n";
   }
   if (go && installs) {
@@ -228,8 +230,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   pc.power_on();
   system::read_types();
   char line[160];
-  std::snprintf(line, sizeof line, "CMOS image       %s, %zu bytes\n", o.cmos.c_str(),
-                pc.cmos().size());
+  out += "CMOS image       " + machine::printable(o.cmos);
+  std::snprintf(line, sizeof line, ", %zu bytes\n", pc.cmos().size());
   out += line;
   const uint16_t stored = stored_sum(), sum = computed_sum();
   if (stored == sum) {

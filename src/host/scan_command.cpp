@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +32,6 @@ namespace gm::host {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 constexpr unsigned kScanGroups = kScanOptions | kInfoOptions | kOperands;
 constexpr const char* kScanUsage =
@@ -250,6 +248,7 @@ struct Scanned {
   bool image = false;  // a BIOS image, analysed; otherwise skipped
   bool table = false, user_type = false;
   std::string machine_class;
+  const char* class_id = "";
 };
 
 // The program's analysis of one BIOS image, on the calling thread's machine and program state,
@@ -288,12 +287,7 @@ Scanned scan_one(const Candidate& c, bool json) {
   }
   if (!reason.empty()) {
     if (json) {
-      const Json line{{"schema", "geomatch-scan"},
-                      {"version", report::kJsonVersion},
-                      {"kind", "skipped"},
-                      {"files", c.files},
-                      {"reason", reason}};
-      s.line = line.dump() + "\n";
+      s.line = report::scan_skipped_line(c.files, reason);
     } else {
       s.line = report::formatted("%-50s %s: %s\n", "skipped", files_text(c.files).c_str(),
                                  reason.c_str());
@@ -304,24 +298,19 @@ Scanned scan_one(const Candidate& c, bool json) {
   s.table = !a.table.null();
   s.user_type = a.custom.has_value();
   s.machine_class = class_of(a);
+  s.class_id = report::class_id(a.probe);
   if (json) {
     report::Source source;
     source.machine = files_text(c.files);
-    std::string head = Json{
-        {"schema", "geomatch-scan"},
-        {"version", report::kJsonVersion},
-        {"kind", "image"},
-        {"files", c.files}}.dump();
-    head.pop_back();  // its closing brace: the report follows
-    s.line = head + ",\"report\":" + report::json(a, report::Request{}, source) + "}\n";
+    s.line = report::scan_image_line(c.files, a, source);
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
                                          : "none";
-    s.line =
-        report::formatted("%-16s %-8s %-9s %5d %-9s %s\n", s.machine_class.c_str(), a.probe.date,
-                          s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"),
-                          a.num_types, user.c_str(), files_text(c.files).c_str());
+    s.line = report::formatted(
+        "%-16s %-8s %-9s %5d %-9s %4d %s\n", s.machine_class.c_str(), a.probe.date,
+        s.table ? report::far_text(a.table).c_str() : (a.at_class ? "none" : "-"), a.num_types,
+        user.c_str(), a.real_types, files_text(c.files).c_str());
   }
   return s;
 }
@@ -349,10 +338,10 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;
-  std::map<std::string, std::size_t> by_class;
+  std::map<std::string, std::size_t> by_class, by_class_id;
   if (!o.json)
-    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
-                 "USER TYPE", "IMAGE");
+    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
+                 "USER TYPE", "REAL", "IMAGE");
   // The images are read and analysed on the workers' threads; here they are printed in order.
   workers.start(candidates.size(), [&](std::size_t i) { return scan_one(candidates[i], o.json); });
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -368,22 +357,14 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
     with_table += s.table;
     with_user += s.user_type;
     ++by_class[s.machine_class];
+    ++by_class_id[s.class_id];
   }
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {
-    Json classes = Json::object();
-    for (const auto& [k, v] : by_class) classes[k] = v;
-    const Json line{{"schema", "geomatch-scan"},
-                    {"version", report::kJsonVersion},
-                    {"kind", "summary"},
-                    {"images", images},
-                    {"pairs", pairs},
-                    {"with_table", with_table},
-                    {"with_user_type", with_user},
-                    {"by_class", classes},
-                    {"skipped", skipped}};
-    std::fprintf(io.out, "%s\n", line.dump().c_str());
+    const report::ScanSummary summary{images,  pairs,    with_table, with_user,
+                                      skipped, by_class, by_class_id};
+    std::fputs(report::scan_summary_line(summary).c_str(), io.out);
   } else {
     std::fprintf(io.out,
                  "\n%zu images (%zu of them even/odd pairs), %zu with a drive-type table, "

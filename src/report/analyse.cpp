@@ -15,11 +15,12 @@ namespace cat = catalogue;
 
 namespace {
 
-std::string trimmed(const char* text) {
-  std::string s(text);
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+// A field of the browser without the blanks around it (the fields are static texts).
+std::string_view trimmed(const char* field) {
+  std::string_view s(field);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 // The best type for the current record, as the browser finds it (the decode flags are set).
@@ -27,6 +28,7 @@ Answer answer_current() {
   const cat::drive_rec& r = *cat::dtptr;
   Answer a;
   a.interface = trimmed(screens::interface_field());
+  a.feature = trimmed(screens::feature_field());
   a.cyls = r.cyls;
   a.heads = r.heads;
   a.spt = r.spt;
@@ -42,12 +44,25 @@ Answer answer_current() {
   return a;
 }
 
-Answer answer_model(const cat::drive_rec& r) {
+// The record's custom translation as a table entry, where it has one (AT-bus rows).
+std::optional<bt::bios_type_rec> translation(const cat::drive_rec& r) {
+  if (cat::ide != 1 || r.ccyls == 0 || r.cheads == 0 || r.cspt == 0) return std::nullopt;
+  bt::bios_type_rec e;
+  e.cyls = static_cast<int16_t>(r.ccyls);
+  e.heads = r.cheads;
+  e.wpc = r.cwpc;
+  e.lzone = r.clzone;
+  e.spt = r.cspt;
+  return e;
+}
+
+Answer answer_model(const cat::drive_rec& r, bool user_type) {
   cat::dtptr = &r;
   screens::decode_record(r);
   Answer a = answer_current();
   a.model = std::strcmp(r.model, "----") == 0 ? "" : r.model;
   a.brenmoor = r.oldmodel;
+  if (user_type) a.custom = translation(r);
   return a;
 }
 
@@ -92,6 +107,19 @@ bool same_code(const std::string& wanted, const char* code) {
 
 }  // namespace
 
+bool real_type(const bt::bios_type_rec& e) {
+  const auto cyls = static_cast<uint16_t>(e.cyls);
+  return cyls != 0 && e.heads != 0 && e.spt != 0 && cyls <= 4096 && e.heads <= 16 && e.spt <= 63;
+}
+
+const char* class_id(const system::Probe& probe) {
+  if (probe.ps2 == 1) return "ps2";
+  if (probe.at == 1) return "at";
+  // The probe names a model byte of no known class "Invalid Model code" or "Invalid Submodel".
+  if (std::strncmp(probe.class_text, " Invalid", 8) == 0) return "unknown";
+  return "xt";
+}
+
 float sectors(const bt::bios_type_rec& e) {
   return cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
 }
@@ -110,11 +138,13 @@ Result analyse(const Request& request) {
     bt::counttypes();
     a.table = bt::start_type_ptr;
     a.num_types = bt::num_types;
-    if (request.types)
-      bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
-        if (bt::plausible(e)) a.types.push_back({n, e});
-        return true;
-      });
+    bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
+      if (!bt::plausible(e)) return true;
+      const bool real = real_type(e);
+      a.real_types += real;
+      if (request.types) a.types.push_back({n, e, real});
+      return true;
+    });
     a.custom = bt::find_custom_text();
   }
   a.cmos = request.cmos;
@@ -136,7 +166,8 @@ Result analyse(const Request& request) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
       if (!request.model.empty() && !same_code(request.model, code)) continue;
-      a.answers.push_back(answer_model(r));
+      a.answers.push_back(answer_model(r, a.custom.has_value()));
+      a.answers.back().row = i;
     }
     if (!request.model.empty() && a.answers.empty())
       out.error = "--model " + request.model + ": no such model in the catalogue";

@@ -1,24 +1,22 @@
-// The report as JSON (its schema is in the README; kJsonVersion counts its changes).
+// The report as JSON (its schema is in the README; kJsonVersion counts its changes), written
+// member by member as it goes.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "catalogue/catalogue.h"
 #include "machine/cp437.h"
 #include "report/report.h"
 
 namespace gm::report {
 
 namespace bt = biostable;
-using Json = nlohmann::ordered_json;
 
 namespace {
-
-std::string hex4(uint16_t v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%04X", unsigned{v});
-  return s;
-}
 
 // Figures as the listings print them: whole sectors, megabytes to two decimals.
 uint64_t whole(float sectors) {
@@ -28,7 +26,12 @@ double hundredths(float megabytes) {
   return std::round(static_cast<double>(megabytes) * 100.0) / 100.0;
 }
 
-Json where(machine::FarPtr p) { return Json{{"segment", hex4(p.seg)}, {"offset", hex4(p.off)}}; }
+void where(JsonOut& out, std::string_view key, machine::FarPtr p) {
+  char seg[8], off[8];
+  std::snprintf(seg, sizeof seg, "%04X", unsigned{p.seg});
+  std::snprintf(off, sizeof off, "%04X", unsigned{p.off});
+  out.object(key).text("segment", seg).text("offset", off).end_object();
+}
 
 // ROM text as UTF-8, its bytes read as code page 437.
 std::string rom_text(const char* text) {
@@ -37,15 +40,21 @@ std::string rom_text(const char* text) {
   return out;
 }
 
-Json entry(int type, const bt::bios_type_rec& e) {
-  return Json{{"type", type},
-              {"cyls", static_cast<uint16_t>(e.cyls)},
-              {"heads", e.heads},
-              {"wpc", e.wpc},
-              {"lzone", e.lzone},
-              {"spt", e.spt},
-              {"sectors", whole(sectors(e))},
-              {"megabytes", hundredths(megabytes(e))}};
+// The members of a geometry, into the object open in out.
+void geometry_members(JsonOut& out, const bt::bios_type_rec& e) {
+  out.number("cyls", unsigned{static_cast<uint16_t>(e.cyls)})
+      .number("heads", unsigned{e.heads})
+      .number("wpc", int{e.wpc})
+      .number("lzone", int{e.lzone})
+      .number("spt", unsigned{e.spt})
+      .number("sectors", whole(sectors(e)))
+      .decimal("megabytes", hundredths(megabytes(e)));
+}
+
+// The members of a table entry.
+void entry_members(JsonOut& out, int type, const bt::bios_type_rec& e) {
+  out.number("type", type);
+  geometry_members(out, e);
 }
 
 const char* rule_name(bt::TypeRule r) {
@@ -73,81 +82,183 @@ const char* search_name(const Analysis& a) {
   return "not-found";
 }
 
+void system_members(JsonOut& out, const system::Probe& p) {
+  out.object("system")
+      .number("model", unsigned{p.model})
+      .number("submodel", unsigned{p.submodel})
+      .flag("configuration_table", !p.table.null())
+      .text("class", rom_text(p.class_text + 1))
+      .flag("at_class", p.at == 1)
+      .flag("ps2", p.ps2 == 1);
+  if (p.dated) {
+    out.text("bios_date", rom_text(p.date));
+  } else {
+    out.null("bios_date");
+  }
+  out.flag("upgrade_advised", p.upgrade).text("class_id", class_id(p)).end_object();
+}
+
+void table_members(JsonOut& out, const Analysis& a) {
+  out.object("table").text("search", search_name(a));
+  if (a.table.null()) {
+    out.null("type1");
+  } else {
+    where(out, "type1", a.table);
+  }
+  out.number("count", a.num_types).array("types");
+  for (const ListedType& t : a.types) {
+    out.object();
+    entry_members(out, t.type, t.entry);
+    out.flag("real", t.real).end_object();
+  }
+  out.end_array().number("real_types", a.real_types).end_object();
+}
+
+void user_type_members(JsonOut& out, const Analysis& a) {
+  out.object("user_type").flag("searched", a.at_class).flag("found", a.custom.has_value());
+  if (a.custom) {
+    out.text("word", a.custom->word).text("text", rom_text(a.custom->text));
+    where(out, "at", a.custom->where);
+  }
+  out.end_object();
+}
+
+void cmos_members(JsonOut& out, const Analysis& a, const Source& source) {
+  if (!a.cmos) {
+    out.null("cmos");
+    return;
+  }
+  out.object("cmos").text("file", source.cmos_file);
+  if (source.cmos_size) {
+    out.number("size", uint64_t{*source.cmos_size});
+  } else {
+    out.null("size");
+  }
+  if (source.cmos_checksum_ok) {
+    out.flag("checksum_ok", *source.cmos_checksum_ok);
+  } else {
+    out.null("checksum_ok");
+  }
+  out.array("drives");
+  for (int d = 0; d < 2; ++d) {
+    out.object().number("drive", d);
+    if (a.drives[d].type <= 0) {
+      out.number("type", 0);
+    } else {
+      entry_members(out, a.drives[d].type, a.drives[d].entry);
+    }
+    out.end_object();
+  }
+  out.end_array().end_object();
+}
+
+// The members of an answer that come from the drive alone, as JSON text: those before its best
+// type (model to rule, the object left open) and those after it (feature and the custom
+// translation, the object closed).
+struct DriveText {
+  std::string head, tail;
+};
+
+DriveText drive_text(const Answer& r) {
+  JsonOut head;
+  head.object()
+      .text("model", r.model)
+      .text("brenmoor", r.brenmoor)
+      .text("interface", r.interface)
+      .number("cyls", r.cyls)
+      .number("heads", r.heads)
+      .number("spt", r.spt)
+      .number("wpc", r.wpc)
+      .number("sectors", whole(r.sectors))
+      .text("rule", rule_name(r.rule));
+  JsonOut tail;
+  tail.object().text("feature", r.feature);
+  if (r.custom) {
+    tail.object("custom");
+    geometry_members(tail, *r.custom);
+    tail.end_object();
+  } else {
+    tail.null("custom");
+  }
+  tail.end_object();
+  return {std::string(head.str()), std::string(tail.str().substr(1))};
+}
+
+// A catalogue row's drive text is the same in every report, with the custom translation or
+// without it (the machine decides only the best type and whether the translation is given):
+// each is written once in the process, by the first report that needs it, and shared by the
+// threads of a scan.
+const DriveText& row_text(const Answer& r) {
+  static std::mutex writing;
+  static std::atomic<bool> written[catalogue::max_drives][2];
+  static DriveText rows[catalogue::max_drives][2];
+  const auto i = static_cast<std::size_t>(r.row);
+  const std::size_t custom = r.custom.has_value();
+  if (!written[i][custom].load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(writing);
+    if (!written[i][custom].load(std::memory_order_relaxed)) {
+      rows[i][custom] = drive_text(r);
+      written[i][custom].store(true, std::memory_order_release);
+    }
+  }
+  return rows[i][custom];
+}
+
+// The list of answers, put together from the drives' texts and the JSON of their best types,
+// each type that is some drive's best written once.
+void best_members(JsonOut& out, const Analysis& a) {
+  std::vector<std::string> best_json;
+  JsonOut one;
+  out.raw_member("best").raw("[");
+  bool first = true;
+  for (const Answer& r : a.answers) {
+    if (!first) out.raw(",");
+    first = false;
+    DriveText own;
+    const DriveText& drive = r.row >= 0 ? row_text(r) : (own = drive_text(r));
+    out.raw(drive.head).raw(",\"best\":");
+    if (r.type == 0) {
+      out.raw("null");
+    } else {
+      const auto type = static_cast<std::size_t>(r.type);
+      if (best_json.size() <= type) best_json.resize(type + 1);
+      std::string& entry = best_json[type];
+      if (entry.empty()) {
+        one.clear().object();
+        entry_members(one, r.type, r.entry);
+        entry = one.end_object().str();
+      }
+      out.raw(entry);
+    }
+    out.raw(",").raw(drive.tail);
+  }
+  out.raw("]");
+}
+
 }  // namespace
 
+void json(JsonOut& out, const Analysis& a, const Request& request, const Source& source) {
+  out.object()
+      .text("schema", "geomatch-report")
+      .number("version", kJsonVersion)
+      .text("machine", source.machine);
+  system_members(out, a.probe);
+  table_members(out, a);
+  user_type_members(out, a);
+  cmos_members(out, a, source);
+  if (request.geometry_from.empty()) {
+    out.null("drive_from");
+  } else {
+    out.text("drive_from", request.geometry_from);
+  }
+  best_members(out, a);
+  out.end_object();
+}
+
 std::string json(const Analysis& a, const Request& request, const Source& source) {
-  Json j;
-  j["schema"] = "geomatch-report";
-  j["version"] = kJsonVersion;
-  j["machine"] = source.machine;
-  Json sys{{"model", a.probe.model},
-           {"submodel", a.probe.submodel},
-           {"configuration_table", !a.probe.table.null()},
-           {"class", rom_text(a.probe.class_text + 1)},
-           {"at_class", a.probe.at == 1},
-           {"ps2", a.probe.ps2 == 1},
-           {"bios_date", a.probe.dated ? Json(rom_text(a.probe.date)) : Json(nullptr)},
-           {"upgrade_advised", a.probe.upgrade}};
-  j["system"] = sys;
-
-  Json table{{"search", search_name(a)}};
-  table["type1"] = a.table.null() ? Json(nullptr) : where(a.table);
-  table["count"] = a.num_types;
-  Json types = Json::array();
-  for (const ListedType& t : a.types) types.push_back(entry(t.type, t.entry));
-  table["types"] = types;
-  j["table"] = table;
-
-  if (!a.at_class) {
-    j["user_type"] = Json{{"searched", false}, {"found", false}};
-  } else if (!a.custom) {
-    j["user_type"] = Json{{"searched", true}, {"found", false}};
-  } else {
-    Json u{{"searched", true},
-           {"found", true},
-           {"word", a.custom->word},
-           {"text", rom_text(a.custom->text)}};
-    u["at"] = where(a.custom->where);
-    j["user_type"] = u;
-  }
-
-  if (a.cmos) {
-    Json c{{"file", source.cmos_file}};
-    c["size"] = source.cmos_size ? Json(*source.cmos_size) : Json(nullptr);
-    c["checksum_ok"] = source.cmos_checksum_ok ? Json(*source.cmos_checksum_ok) : Json(nullptr);
-    Json drives = Json::array();
-    for (int d = 0; d < 2; ++d) {
-      Json drive{{"drive", d}};
-      if (a.drives[d].type <= 0) {
-        drive["type"] = 0;
-      } else {
-        drive.update(entry(a.drives[d].type, a.drives[d].entry));
-      }
-      drives.push_back(drive);
-    }
-    c["drives"] = drives;
-    j["cmos"] = c;
-  } else {
-    j["cmos"] = nullptr;
-  }
-
-  j["drive_from"] = request.geometry_from.empty() ? Json(nullptr) : Json(request.geometry_from);
-  Json best = Json::array();
-  for (const Answer& r : a.answers) {
-    Json b{{"model", r.model},
-           {"brenmoor", r.brenmoor},
-           {"interface", r.interface},
-           {"cyls", r.cyls},
-           {"heads", r.heads},
-           {"spt", r.spt},
-           {"wpc", r.wpc},
-           {"sectors", whole(r.sectors)},
-           {"rule", rule_name(r.rule)}};
-    b["best"] = r.type == 0 ? Json(nullptr) : entry(r.type, r.entry);
-    best.push_back(b);
-  }
-  j["best"] = best;
-  return j.dump();
+  JsonOut out;
+  json(out, a, request, source);
+  return std::string(out.str());
 }
 
 }  // namespace gm::report

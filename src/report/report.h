@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "report/json_out.h"
 #include "system/system.h"
 
 namespace gm::report {
@@ -38,7 +41,12 @@ struct Request {
 struct ListedType {
   int type = 0;
   biostable::bios_type_rec entry{};
+  bool real = false;  // a drive could have it (real_type)
 };
+
+// Whether a table entry is a drive type a drive could have: cylinders, heads and sectors all
+// there, at most 4096 cylinders, 16 heads and 63 sectors a track.
+bool real_type(const biostable::bios_type_rec& e);
 
 struct CmosDrive {
   int type = 0;                      // 0: not attached
@@ -46,14 +54,19 @@ struct CmosDrive {
 };
 
 struct Answer {
+  int row = -1;                 // the catalogue row; -1 for a drive named by its geometry
   std::string model, brenmoor;  // empty for a drive named by its geometry
-  std::string interface;        // as the browser names it: "AT-BUS", "MFM", ...
+  std::string_view interface;   // as the browser names it: "AT-BUS", "MFM", ...
+  std::string_view feature;     // the browser's feature text ("Novell Certified"), or empty
   unsigned cyls = 0, heads = 0, spt = 0;
   int wpc = -1;
   float sectors = 0;  // of the drive's physical geometry
   biostable::TypeRule rule = biostable::TypeRule::search;
   int type = 0;  // 0: no acceptable type (or none by the rule)
   biostable::bios_type_rec entry{};
+  // The drive's custom translation, for the user-definable type: given where the BIOS offers
+  // one and the catalogue has a translation for the drive.
+  std::optional<biostable::bios_type_rec> custom;
 };
 
 struct Analysis {
@@ -63,6 +76,7 @@ struct Analysis {
   machine::FarPtr table;          // the entry of type 1
   int num_types = 0;              // as the walk counts them
   std::vector<ListedType> types;  // the entries the BIOS listing shows
+  int real_types = 0;             // how many of them are real types (counted without types too)
   std::optional<biostable::CustomText> custom;
   bool cmos = false;
   CmosDrive drives[2];
@@ -87,8 +101,26 @@ struct Source {
 
 // The report for people: sections with the columns of the listings.
 std::string text(const Analysis& a, const Request& request, const Source& source);
-// The report for programs: one JSON object, without a line end.
+// The report for programs: one JSON object, without a line end; or that object written as
+// the next value of out.
 std::string json(const Analysis& a, const Request& request, const Source& source);
+void json(JsonOut& out, const Analysis& a, const Request& request, const Source& source);
+
+// The JSON lines of scan, each with its line end: an image's, with its files and its report
+// (of a Request{}); a skipped file's, with the reason; the summary's.
+struct ScanSummary {
+  std::size_t images = 0, pairs = 0, with_table = 0, with_user_type = 0, skipped = 0;
+  std::map<std::string, std::size_t> by_class;     // by the system check's texts
+  std::map<std::string, std::size_t> by_class_id;  // by class_id
+};
+std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
+                            const Source& source);
+std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason);
+std::string scan_summary_line(const ScanSummary& summary);
+
+// The machine class as a stable name for programs: "at" (AT and XT-286), "ps2" (the PS/2
+// models), "xt" (PC, XT, PCjr, PC-Convertible), "unknown" (a model byte of none of them).
+const char* class_id(const system::Probe& probe);
 
 // A place in memory as the listings write it: "F000:E401".
 std::string far_text(machine::FarPtr p);

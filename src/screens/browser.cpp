@@ -79,19 +79,7 @@ void show_features() {
   using namespace catalogue;
   const int a = text_att();
   winlib::cursor(24, 16);
-  if (wpcreq == 1) {
-    winlib::aprintf(a, "   WPC Required  ");
-  } else if (novell_cert == 1) {
-    winlib::aprintf(a, " Novell Certified");
-  } else if (netware_rdy == 1) {
-    winlib::aprintf(a, "  Netware Ready  ");
-  } else if (mac == 1) {
-    winlib::aprintf(a, "  Mac Compatible ");
-  } else if (sync == 1) {
-    winlib::aprintf(a, "  Sync. Spindle  ");
-  } else {
-    winlib::aprintf(a, "                 ");
-  }
+  winlib::aprintf(a, "%s", feature_field());
 
   winlib::cursor(44, 15);
   if (s2_12 == 1) {
@@ -228,6 +216,16 @@ const char* interface_field() {
   if (embxt == 1 && ide != 1) return "       XT-BUS     ";
   if (embxt == 1 && ide == 1) return "  AT-BUS or XT-BUS";
   return "";
+}
+
+const char* feature_field() {
+  using namespace catalogue;
+  if (wpcreq == 1) return "   WPC Required  ";
+  if (novell_cert == 1) return " Novell Certified";
+  if (netware_rdy == 1) return "  Netware Ready  ";
+  if (mac == 1) return "  Mac Compatible ";
+  if (sync == 1) return "  Sync. Spindle  ";
+  return "                 ";
 }
 
 void show_models() {

@@ -22,5 +22,8 @@ void decode_record(const catalogue::drive_rec& r);
 // The interface of the decoded record as the browser shows it after the model code, in its
 // field of the model box ("       AT-BUS     "); empty when the flags name none.
 const char* interface_field();
+// The one feature of the decoded record the browser shows, in its field of the model box
+// (" Novell Certified"); blanks when it has none.
+const char* feature_field();
 
 }  // namespace gm::screens

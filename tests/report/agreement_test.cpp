@@ -1,6 +1,7 @@
 // The report agrees with the screens: on the built-in machine, Debian's seabios image and the
 // real images, the system check, the BIOS listing file and the browser show the same class,
-// date, user-type answer, table and best types as report::analyse finds.
+// date, user-type answer, table, best types, features and custom translations as
+// report::analyse finds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -141,6 +142,19 @@ TEST_P(ReportAgreesWithScreens, OnTheMachine) {
       b.run(shell::main);
       const Answer& ans = a.answers[static_cast<std::size_t>(i)];
       SCOPED_TRACE(testing::Message() << "model " << i << " " << ans.model << ans.brenmoor);
+      // The feature the browser shows, and the custom translation it shows for an AT-bus
+      // drive, which the report gives where the BIOS offers a user-definable type.
+      EXPECT_EQ(trim(b.text(24, 16, 17)), ans.feature);
+      const std::string custom_row = trim(b.text(15, 22, 59));
+      EXPECT_EQ(ans.custom.has_value(), a.custom.has_value() && !custom_row.empty()) << custom_row;
+      if (ans.custom) {
+        std::istringstream words(custom_row);
+        int cyls = 0, heads = 0, wpc = 0, lzone = 0, spt = 0;
+        words >> cyls >> heads >> wpc >> lzone >> spt;
+        EXPECT_EQ(cyls, ans.custom->cyls) << custom_row;
+        EXPECT_EQ(heads, ans.custom->heads) << custom_row;
+        EXPECT_EQ(spt, ans.custom->spt) << custom_row;
+      }
       const std::string shown = trim(b.text(12, 23, 61));
       switch (ans.rule) {
         case biostable::TypeRule::scsi:

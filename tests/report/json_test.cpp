@@ -8,8 +8,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "machine/cmos.h"
+#include "machine/rom.h"
 #include "report/report.h"
 #include "support/files.h"
 #include "support/harness.h"
@@ -125,6 +127,41 @@ TEST(ReportJson, FollowsTheReadmeSchema) {
     validate(v, schema, schema, "$");
     EXPECT_EQ(v["table"]["search"], c.search);
     EXPECT_EQ(v["version"], kJsonVersion);
+  }
+}
+
+// Each answer's JSON says what the analysis found for it, whichever machines were reported on
+// before in the same process (the catalogue rows' texts are written once and shared): a BIOS
+// with a user-definable type (custom translations given), one without, and the first again.
+TEST(ReportJson, EveryAnswerAsAnalysedWhateverCameBefore) {
+  if (test::test_roms_missing()) GTEST_SKIP() << "no real images";
+  const std::vector<uint8_t> ibm_at =
+      machine::load_rom_pair(test::test_rom("ibm5170-1984-even.bin"),
+                             test::test_rom("ibm5170-1984-odd.bin"))
+          .image;
+  const std::vector<uint8_t>* const machines[] = {nullptr, &ibm_at, nullptr};  // nullptr: built-in
+  for (const std::vector<uint8_t>* rom : machines) {
+    machine::PcConfig config;
+    if (rom) config.system_rom = *rom;
+    test::TestPc t("", std::move(config));
+    const Analysis a = analyse(Request{}).analysis;
+    const auto v = nlohmann::json::parse(report::json(a, Request{}, Source{}));
+    ASSERT_EQ(v["best"].size(), a.answers.size());
+    for (std::size_t i = 0; i < a.answers.size(); ++i) {
+      const Answer& ans = a.answers[i];
+      const json& b = v["best"][i];
+      SCOPED_TRACE(b.dump());
+      EXPECT_EQ(b["model"], ans.model);
+      EXPECT_EQ(b["brenmoor"], ans.brenmoor);
+      EXPECT_EQ(b["interface"], std::string(ans.interface));
+      EXPECT_EQ(b["feature"], std::string(ans.feature));
+      EXPECT_EQ(b["cyls"], ans.cyls);
+      EXPECT_EQ(b["best"].is_null() ? 0 : b["best"]["type"].get<int>(), ans.type);
+      EXPECT_EQ(b["custom"].is_null(), !ans.custom.has_value());
+      if (ans.custom) {
+        EXPECT_EQ(b["custom"]["cyls"], ans.custom->cyls);
+      }
+    }
   }
 }
 
