@@ -27,8 +27,11 @@ float capacity(const bios_type_rec& e) {
 
 // A type the search may offer. Besides the empty types, entries that fail the plausibility
 // test are left out: such an entry (data after a table, taken by the walk's count) is not a
-// real type, and the type listing does not show it either.
-bool offerable(const bios_type_rec& e) { return e.heads != 0 && plausible(e); }
+// real type, and the type listing does not show it either. So are the types that the BIOS's
+// family refuses: one of them in CMOS makes that BIOS load its setup's defaults.
+bool offerable(const bios_type_rec& e, int n, const BiosFamily& family) {
+  return e.heads != 0 && plausible(e) && !family_refuses(family, n);
+}
 
 // An offerable type of the table, decoded once for all the passes of a search.
 struct Offer {
@@ -48,13 +51,14 @@ std::vector<Offer> read_offers() {
       machine::pc().rom_view(start_type_ptr.seg, start_type_ptr.off,
                              machine::kDiskEntryBytes * static_cast<std::size_t>(num_types));
   out.reserve(static_cast<std::size_t>(num_types));
+  const BiosFamily& family = bios_family();
   for (int n = 1; n <= num_types; ++n) {
     const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
     const bios_type_rec e =
         at + machine::kDiskEntryBytes <= view.size()
             ? machine::decode_disk_entry(view.subspan(at).first<machine::kDiskEntryBytes>())
             : read_type(type_ptr(n));
-    if (offerable(e))
+    if (offerable(e, n, family))
       out.push_back({n, static_cast<uint16_t>(e.cyls), e.heads, e.spt, e.wpc, capacity(e)});
   }
   return out;

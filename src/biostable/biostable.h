@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "machine/disk_entry.h"
 #include "machine/machine.h"
+#include "machine/user_type.h"
 #include "state/state.h"
 
 namespace gm::biostable {
@@ -91,5 +94,35 @@ struct CustomText {
 };
 std::optional<CustomText> find_custom_text();
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4);
+
+// BIOS families: what the program knows of a BIOS's setup beyond its table. A BIOS is of the
+// first family of bios_families() whose texts its ROM holds (read as findcustom reads the ROM);
+// the last family, recognised by no text, stands for every other BIOS.
+struct BiosFamily {
+  const char* name;             // as refusals name it: "Award 4.50-4.51G"
+  const char* texts[2];         // what it is recognised by (null: no more)
+  machine::UserTypeSetup user;  // its user type; type 0: not known
+  uint8_t refused[2];           // table types its setup refuses (0: no more)
+  const char* offers;           // what its setup offers instead of them: "1-46 and User"
+  bool known;                   // false for the last family only
+};
+std::span<const BiosFamily> bios_families();
+// The family of the current machine's BIOS, recognised at the first call of a run (state).
+const BiosFamily& bios_family();
+// The same, recognised afresh: for a machine that has just been installed as the current one
+// without the program state's reset.
+const BiosFamily& recognise_bios_family();
+// Why type n (by number, 0 for no drive) is not a real type that the current machine's BIOS
+// accepts, as one line; empty when it is one, and for type 0. Not real: the family's user type
+// (its geometry is kept in CMOS, not in the table), a type the family refuses, no table or a
+// number beyond it, an entry that is empty (no cylinders, no heads or no sectors), beyond what
+// a drive can have (more than 4096 cylinders, 16 heads or 63 sectors a track), or that the
+// listing leaves out. The table must be located and counted (locate_table, counttypes).
+std::string type_refusal(int n);
+// Whether the family refuses table type n (a type that its setup never offers).
+bool family_refuses(const BiosFamily& family, int n);
+// Why the current machine's BIOS cannot be given its user type with geometry g for drive 0 or
+// 1, as one line; empty when it can (bios_family().user says where its bytes go).
+std::string user_type_refusal(int drive, const bios_type_rec& g);
 
 }  // namespace gm::biostable

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "biostable/rom_text.h"
 #include "machine/rom_scan.h"
 #include "services/services.h"
 #include "state/state.h"
@@ -24,11 +25,11 @@ using Words = const char* const (&)[4];
 
 uint8_t lower(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b; }
 
-// Compares the window with a word over the word's length, ignoring case; a NUL in the window
-// is a mismatch.
-bool matches(const uint8_t* window, const char* word) {
+// Compares the window (of len bytes) with a word over the word's length, ignoring case; a NUL
+// in the window is a mismatch.
+bool matches(const uint8_t* window, const char* word, std::size_t len_window = window_len) {
   const std::size_t len = std::strlen(word);
-  if (len > window_len) return false;
+  if (len > len_window) return false;
   for (std::size_t i = 0; i < len; ++i) {
     if (window[i] == 0) return false;
     if (lower(window[i]) != lower(static_cast<uint8_t>(word[i]))) return false;
@@ -95,9 +96,60 @@ std::optional<CustomText> search(Words words) {
   return std::nullopt;
 }
 
+// The len bytes of text that start at off: each byte, or every second one where the text is
+// stored with every character twice (the byte after the first is the first again). Offsets wrap
+// within the segment.
+void read_window(std::span<const uint8_t> rom, std::size_t off, uint8_t* window, std::size_t len) {
+  const std::size_t step = rom[(off + 1) & 0xFFFF] == rom[off] ? 2 : 1;
+  for (std::size_t i = 0; i < len; ++i) window[i] = rom[(off + i * step) & 0xFFFF];
+}
+
 constexpr const char* custom_words[4] = {"custom", "user type", "user defined", "user-defined"};
 
 }  // namespace
+
+uint32_t texts_in_rom(std::span<const char* const> words) {
+  std::size_t len = window_len;
+  for (const char* w : words) len = std::max(len, std::strlen(w));
+  if (words.size() > 32 || len > kMaxRomText) return 0;
+  std::vector<uint8_t> scratch;
+  const std::span<const uint8_t> rom = machine::segment_bytes(machine::pc(), rom_seg, scratch);
+  const uint8_t* const base = rom.data();
+  const uint8_t* const stop = base + last_start + 1;
+  const uint32_t all = words.size() == 32 ? ~uint32_t{0} : (uint32_t{1} << words.size()) - 1;
+  uint32_t found = 0;
+  // Each first letter, in either case, is looked for once, at the speed of memchr; an offset
+  // whose next letter starts no word left is passed over before the whole window is read.
+  uint8_t firsts[2 * 32];
+  std::size_t nfirsts = 0;
+  for (const char* w : words) {
+    const uint8_t l = lower(static_cast<uint8_t>(w[0]));
+    for (const uint8_t b : {l, static_cast<uint8_t>(l >= 'a' && l <= 'z' ? l - 32 : l)})
+      if (std::find(firsts, firsts + nfirsts, b) == firsts + nfirsts) firsts[nfirsts++] = b;
+  }
+  uint8_t window[kMaxRomText];
+  for (std::size_t f = 0; f < nfirsts && found != all; ++f) {
+    const uint8_t first = lower(firsts[f]);
+    for (const uint8_t* p = base; p < stop && found != all; ++p) {
+      p = static_cast<const uint8_t*>(
+          std::memchr(p, firsts[f], static_cast<std::size_t>(stop - p)));
+      if (p == nullptr) break;
+      const auto off = static_cast<std::size_t>(p - base);
+      const std::size_t step = rom[(off + 1) & 0xFFFF] == *p ? 2 : 1;
+      const uint8_t second = lower(rom[(off + step) & 0xFFFF]);
+      uint32_t maybe = 0;
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (lower(static_cast<uint8_t>(words[j][0])) == first &&
+            (words[j][1] == '\0' || lower(static_cast<uint8_t>(words[j][1])) == second))
+          maybe |= uint32_t{1} << j;
+      if ((maybe & ~found) == 0) continue;
+      read_window(rom, off, window, len);
+      for (std::size_t j = 0; j < words.size(); ++j)
+        if (((maybe >> j) & 1) != 0 && matches(window, words[j], len)) found |= uint32_t{1} << j;
+    }
+  }
+  return found;
+}
 
 int searchbios(const char* w1, const char* w2, const char* w3, const char* w4) {
   const char* const words[4] = {w1, w2, w3, w4};

@@ -1,9 +1,10 @@
 // geomatch cmos FILE: the drive types of a CMOS image, its size and whether its checksum
-// agrees; --set-type installs a type as the installation dialog does, --fix-checksum stores the
-// right checksum.
+// agrees; --set-type installs a type as the installation dialog does, --set-user the BIOS's user
+// type as its setup stores it, --fix-checksum stores the right checksum.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -23,25 +24,34 @@ namespace {
 constexpr unsigned kCmosGroups = kPcOptions | kCmosToolOptions | kInfoOptions | kOperands;
 
 constexpr const char* kCmosUsage =
-    "Usage: geomatch cmos FILE [--set-type DRIVE=N | --fix-checksum [--yes]] [ROM options]\n"
-    "The drive types of a CMOS image (with the geometry the BIOS of the ROM options, or of\n"
-    "the built-in machine, uses for them), its size and whether its checksum agrees.\n";
+    "Usage: geomatch cmos FILE [--set-type DRIVE=N |\n"
+    "                           --set-user DRIVE=C/H/S[/WPC[/LZ]]]\n"
+    "                          [--fix-checksum [--yes]] [ROM options]\n"
+    "The drive types of a CMOS image (with the geometry the BIOS of the ROM options,\n"
+    "or of the built-in machine, uses for them), its size and whether its checksum\n"
+    "agrees.\n";
 
 std::string drive_line(int d, int16_t type) {
-  char line[128];
+  char line[160];
   if (type <= 0) {
     std::snprintf(line, sizeof line, "Drive %d          none\n", d);
     return line;
   }
+  const biostable::BiosFamily& family = biostable::bios_family();
+  const bool user = family.user.type != 0 && type == family.user.type;
   const biostable::bios_type_rec e = system::installed_entry(d);
   if (e.heads == 0) {
-    std::snprintf(line, sizeof line,
-                  "Drive %d          type %d (no such type in this BIOS's table)\n", d, type);
+    const char* why = !user ? "no such type in this BIOS's table"
+                      : family.user.drive[d]
+                          ? "the user type, with no geometry in CMOS"
+                          : "the user type, kept where this program does not know";
+    std::snprintf(line, sizeof line, "Drive %d          type %d (%s)\n", d, type, why);
   } else {
     std::snprintf(line, sizeof line,
-                  "Drive %d          type %d: %u cylinders, %u heads, %u sectors per track, "
+                  "Drive %d          type %d%s: %u cylinders, %u heads, %u sectors per track, "
                   "precomp %d, landing zone %d\n",
-                  d, type, static_cast<unsigned>(static_cast<uint16_t>(e.cyls)), unsigned{e.heads},
+                  d, type, user ? " (user type)" : "",
+                  static_cast<unsigned>(static_cast<uint16_t>(e.cyls)), unsigned{e.heads},
                   unsigned{e.spt}, e.wpc, e.lzone);
   }
   return line;
@@ -63,6 +73,82 @@ bool confirmed(const std::string& question) {
   return answer[0] == 'y' || answer[0] == 'Y';
 }
 
+// The option as given, for its refusals: "--set-type 0=47".
+std::string set_option_text(const Options& o) {
+  if (o.set_type)
+    return "--set-type " + std::to_string(o.set_type->drive) + "=" +
+           std::to_string(o.set_type->type);
+  const SetUserArg& u = *o.set_user;
+  std::string text = "--set-user " + std::to_string(u.drive) + "=" + std::to_string(u.cyls) + "/" +
+                     std::to_string(u.heads) + "/" + std::to_string(u.spt);
+  if (u.wpc >= 0 || u.lzone >= 0) text += "/" + std::to_string(u.wpc);
+  if (u.lzone >= 0) text += "/" + std::to_string(u.lzone);
+  return text;
+}
+
+// The geometry --set-user gives, as the user type's bytes hold it.
+biostable::bios_type_rec user_geometry(const SetUserArg& u) {
+  biostable::bios_type_rec g;
+  g.cyls = static_cast<int16_t>(u.cyls);
+  g.heads = static_cast<uint8_t>(u.heads);
+  g.spt = static_cast<uint8_t>(u.spt);
+  g.wpc = static_cast<int16_t>(u.wpc);
+  g.lzone = static_cast<int16_t>(u.lzone >= 0 ? u.lzone : static_cast<int>(u.cyls));
+  g.control = u.heads > 8 ? 0x08 : 0x00;  // more than 8 heads
+  return g;
+}
+
+// Why the installation that o asks for is refused on the current machine, or empty. As the
+// dialog: the machine's class first (PS/2 models refused), the table located; then the type must
+// be a real one that the BIOS accepts, or 0 for no drive, and a user type one that the BIOS's
+// family is known to keep.
+std::string install_refusal(const Options& o) {
+  const system::Probe probe = system::probe();
+  system::ps2 = probe.ps2;
+  if (probe.ps2 != 0)
+    return "drive types are not installed on PS/2 models (their setup keeps them)";
+  biostable::locate_table();
+  biostable::counttypes();
+  std::string why;
+  if (o.set_type) {
+    why = biostable::type_refusal(o.set_type->type);
+    const int user = biostable::bios_family().user.type;
+    if (!why.empty() && user != 0 && o.set_type->type == user)
+      why += " (install it with --set-user DRIVE=C/H/S)";
+  } else {
+    why = biostable::user_type_refusal(o.set_user->drive, user_geometry(*o.set_user));
+  }
+  return why.empty() ? why : set_option_text(o) + ": " + why;
+}
+
+// Installs what o asks for; false when the read-back did not match.
+bool install(const Options& o, std::string& out) {
+  if (o.set_type) {
+    const int t = o.set_type->type;
+    biostable::found_type = static_cast<uint8_t>(t);
+    if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
+    if (!system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t))) return false;
+    out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
+           std::to_string(t) + "\n";
+    return true;
+  }
+  const SetUserArg& u = *o.set_user;
+  const machine::UserTypeSetup& user = biostable::bios_family().user;
+  if (!system::write_user_type(u.drive, static_cast<uint8_t>(user.type), *user.drive[u.drive],
+                               user_geometry(u)))
+    return false;
+  out += "New user type installed: drive " + std::to_string(u.drive) + " type " +
+         std::to_string(user.type) + "\n";
+  return true;
+}
+
+std::string checksum_text(uint16_t stored, uint16_t sum) {
+  char line[96];
+  std::snprintf(line, sizeof line, "2Eh/2Fh hold %04X, registers 10h-2Dh sum to %04X",
+                unsigned{stored}, unsigned{sum});
+  return line;
+}
+
 }  // namespace
 
 int cmos_command(std::span<const char* const> args, const HostIo& io) {
@@ -77,7 +163,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   struct stat st {};
   if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
     return fail(o.cmos + ": no such file (cmos creates none)");
-  const bool changes = o.set_type.has_value() || o.fix_checksum;
+  const bool installs = o.set_type.has_value() || o.set_user.has_value();
+  const bool changes = installs || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
   ConfigResult cfg = build_config(o);  // opens and locks the image, as a full-screen run does
@@ -88,59 +175,55 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   HeadlessFrontEnd front;
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
+  struct Uninstall {
+    ~Uninstall() { machine::install(nullptr); }
+  } uninstall;
   shell::reset_program_state();
+  know_bios_family(pc);
   std::string out;
   std::string saved;  // what was saved, said even when the report of it cannot be written
 
-  if (o.set_type) {
-    // As the dialog: the machine's class first (PS/2 models refused), the table located; a
-    // type must be one the table has, or 0 for no drive.
-    const system::Probe probe = system::probe();
-    system::ps2 = probe.ps2;
-    if (probe.ps2 != 0) {
-      machine::install(nullptr);
-      return fail("drive types are not installed on PS/2 models (their setup keeps them)");
-    }
-    biostable::locate_table();
-    biostable::counttypes();
-    const int t = o.set_type->type;
-    if (t != 0 && (t > biostable::num_types || biostable::start_type_ptr.null())) {
-      machine::install(nullptr);
-      return fail("--set-type " + std::to_string(o.set_type->drive) + "=" + std::to_string(t) +
-                  ": this BIOS's table has " + std::to_string(biostable::num_types) +
-                  " types (0 for no drive)");
-    }
-    biostable::found_type = static_cast<uint8_t>(t);
-    if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
-    const bool installed = system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t));
-    if (!installed) {
+  if (installs && o.rom.empty() && o.rom_even.empty())
+    std::fprintf(io.err,
+                 "geomatch cmos: no --rom or --rom-pair given: the type is checked against the "
+                 "built-in AT compatible's table\n");
+  if (installs)
+    if (const std::string why = install_refusal(o); !why.empty()) return fail(why);
+
+  // An installation stores a new checksum: over an image whose checksum is wrong already, only
+  // when the user says so.
+  const uint16_t stored_before = stored_sum(), sum_before = computed_sum();
+  const bool sum_ok = stored_before == sum_before;
+  if (installs && !sum_ok && !o.fix_checksum)
+    return fail(o.cmos + ": its checksum does not agree (" +
+                checksum_text(stored_before, sum_before) +
+                "); an installation stores a new one: give --fix-checksum too to install and "
+                "store the right checksum; nothing changed");
+  bool go = true;
+  if (o.fix_checksum && !sum_ok) {
+    if (!o.yes && !(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)))
+      return fail("--fix-checksum asks first on a terminal; without one give --yes");
+    const std::string image = machine::printable(o.cmos);
+    go = o.yes || confirmed(installs ? "Install into " + image + " and store the right checksum?"
+                                     : "Store the right checksum in " + image + "?");
+    if (!go) out += "Nothing changed\n";
+  }
+  if (go && installs) {
+    if (!install(o, out)) {
       const std::string why = pc.cmos().failure();
-      machine::install(nullptr);
       return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
     }
-    out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
-           std::to_string(t) + "\n";
-    saved = "drive " + std::to_string(o.set_type->drive) + " type " + std::to_string(t) +
-            " is installed and saved";
-  }
-  if (o.fix_checksum && stored_sum() != computed_sum()) {
-    const bool ask = !o.yes;
-    if (ask && !(isatty(STDIN_FILENO) && isatty(STDERR_FILENO))) {
-      machine::install(nullptr);
-      return fail("--fix-checksum asks first on a terminal; without one give --yes");
-    }
-    if (!ask || confirmed("Store the right checksum in " + machine::printable(o.cmos) + "?")) {
-      system::set_bios_chksum();  // as an installation stores it
-      if (!pc.commit_cmos()) {
-        const std::string why = pc.cmos().failure();
-        machine::install(nullptr);
-        return fail(why, 1);
-      }
-      out += "Checksum stored\n";
-      saved = "the right checksum is stored";
-    } else {
-      out += "Nothing changed\n";
-    }
+    if (!sum_ok) out += "Checksum stored\n";
+    const int drive = o.set_type ? o.set_type->drive : o.set_user->drive;
+    saved =
+        "drive " + std::to_string(drive) +
+        (o.set_type ? " type " + std::to_string(o.set_type->type) : std::string("'s user type")) +
+        " is installed and saved";
+  } else if (go && o.fix_checksum && !sum_ok) {
+    system::set_bios_chksum();  // as an installation stores it
+    if (!pc.commit_cmos()) return fail(pc.cmos().failure(), 1);
+    out += "Checksum stored\n";
+    saved = "the right checksum is stored";
   }
 
   // The image as it is now, with the geometry the power-on of the machine gives the drives.
@@ -153,15 +236,12 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   const uint16_t stored = stored_sum(), sum = computed_sum();
   if (stored == sum) {
     std::snprintf(line, sizeof line, "Checksum         valid (2Eh/2Fh hold %04X)\n", unsigned{sum});
+    out += line;
   } else {
-    std::snprintf(line, sizeof line,
-                  "Checksum         INVALID: 2Eh/2Fh hold %04X, registers 10h-2Dh sum to %04X\n",
-                  unsigned{stored}, unsigned{sum});
+    out += "Checksum         INVALID: " + checksum_text(stored, sum) + "\n";
   }
-  out += line;
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
-  machine::install(nullptr);
   if (const std::string why = write_checked(io.out, out); !why.empty())
     return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
   return 0;

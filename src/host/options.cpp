@@ -2,8 +2,10 @@
 // one entry of kOptions below; the parser and the help are both made from that table.
 #include "host/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "host/headless.h"
@@ -33,6 +35,17 @@ std::optional<long> whole_number(std::string_view text, int base) {
   return value;
 }
 
+// The parts of text between slashes: "615/4/17" gives 615, 4 and 17.
+std::vector<std::string_view> slash_parts(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const auto slash = text.find('/', from);
+    parts.push_back(text.substr(from, slash == std::string_view::npos ? slash : slash - from));
+    if (slash == std::string_view::npos) return parts;
+    from = slash + 1;
+  }
+}
+
 constexpr long kMaxDelayMs = 10000;
 
 std::string joined(const std::vector<std::string_view>& names) {
@@ -50,6 +63,30 @@ struct Given {
   // The start of a reason that names the option and its argument: "--video 9: ".
   std::string about() const { return std::string(option) + " " + std::string(arg()) + ": "; }
 };
+
+constexpr const char* kGeometryShape =
+    "expected CYLINDERS/HEADS/SECTORS[/PRECOMP], e.g. 615/4/17/300";
+
+// Reads CYLINDERS/HEADS/SECTORS[/PRECOMP] from parts into geo; the reason they are unusable, or
+// empty.
+std::string read_geometry(const Given& g, std::span<const std::string_view> parts,
+                          GeometryArg& geo) {
+  if (parts.size() < 3 || parts.size() > 4) return g.about() + kGeometryShape;
+  const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
+             s = whole_number(parts[2], 10);
+  if (!c || !h || !s) return g.about() + kGeometryShape;
+  if (*c < 1 || *c > 65535) return g.about() + "cylinders must be 1 to 65535";
+  if (*h < 1 || *h > 255) return g.about() + "heads must be 1 to 255";
+  if (*s < 1 || *s > 255) return g.about() + "sectors per track must be 1 to 255";
+  geo = GeometryArg{static_cast<unsigned>(*c), static_cast<unsigned>(*h), static_cast<unsigned>(*s),
+                    -1};
+  if (parts.size() == 4 && parts[3] != "-1") {
+    const auto w = whole_number(parts[3], 10);
+    if (!w || *w > 32767) return g.about() + "precompensation must be 0 to 32767, or -1 for none";
+    geo.wpc = static_cast<int>(*w);
+  }
+  return {};
+}
 
 // Sets what an option stands for; returns the one-line reason when its arguments are unusable.
 using Setter = std::string (*)(ParsedOptions&, const Given&);
@@ -196,29 +233,9 @@ constexpr OptionSpec kOptions[] = {
      "the best type for the catalogue models of this code (QX in front may be left out)"},
     {"--geometry", "", "C/H/S[/WPC]", kReportOptions,
      [](ParsedOptions& p, const Given& g) -> std::string {
-       const std::string_view arg = g.arg();
-       std::vector<std::string_view> parts;
-       for (std::size_t from = 0;;) {
-         const auto slash = arg.find('/', from);
-         parts.push_back(arg.substr(from, slash == std::string_view::npos ? slash : slash - from));
-         if (slash == std::string_view::npos) break;
-         from = slash + 1;
-       }
-       const char* shape = "expected CYLINDERS/HEADS/SECTORS[/PRECOMP], e.g. 615/4/17/300";
-       if (parts.size() < 3 || parts.size() > 4) return g.about() + shape;
-       const auto c = whole_number(parts[0], 10), h = whole_number(parts[1], 10),
-                  s = whole_number(parts[2], 10);
-       if (!c || !h || !s) return g.about() + shape;
-       if (*c < 1 || *c > 65535) return g.about() + "cylinders must be 1 to 65535";
-       if (*h < 1 || *h > 255) return g.about() + "heads must be 1 to 255";
-       if (*s < 1 || *s > 255) return g.about() + "sectors per track must be 1 to 255";
-       GeometryArg geo{static_cast<unsigned>(*c), static_cast<unsigned>(*h),
-                       static_cast<unsigned>(*s), -1};
-       if (parts.size() == 4 && parts[3] != "-1") {
-         const auto w = whole_number(parts[3], 10);
-         if (!w || *w > 32767) return g.about() + "precompensation must be 0 to 32767, or -1 for none";
-         geo.wpc = static_cast<int>(*w);
-       }
+       const std::vector<std::string_view> parts = slash_parts(g.arg());
+       GeometryArg geo;
+       if (std::string why = read_geometry(g, parts, geo); !why.empty()) return why;
        p.options.geometry = geo;
        return {};
      },
@@ -255,13 +272,38 @@ constexpr OptionSpec kOptions[] = {
        p.options.set_type = SetTypeArg{static_cast<int>(*d), static_cast<int>(*n)};
        return {};
      },
-     "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive)"},
+     "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive); only "
+     "a real type of the BIOS's table that the BIOS accepts"},
+    {"--set-user", "", "DRIVE=C/H/S[/WPC[/LZ]]", kCmosToolOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       const std::string_view arg = g.arg();
+       const auto eq = arg.find('=');
+       const auto d = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(0, eq), 10);
+       const std::vector<std::string_view> parts = slash_parts(arg.substr(eq + 1));
+       if (!d || *d > 1 || parts.size() > 5)
+         return g.about() + "expected DRIVE=C/H/S[/WPC[/LZ]], DRIVE 0 or 1, e.g. 0=577/7/26/300/576";
+       GeometryArg geo;
+       const auto first = std::span(parts).first(std::min<std::size_t>(parts.size(), 4));
+       if (std::string why = read_geometry(g, first, geo); !why.empty()) return why;
+       SetUserArg u{static_cast<int>(*d), geo.cyls, geo.heads, geo.spt, geo.wpc, -1};
+       if (parts.size() == 5) {
+         const auto l = whole_number(parts[4], 10);
+         if (!l || *l > 32767) return g.about() + "the landing zone must be 0 to 32767";
+         u.lzone = static_cast<int>(*l);
+       }
+       p.options.set_user = u;
+       return {};
+     },
+     "install the BIOS's user type for drive 0 or 1 with this geometry, as its setup stores it "
+     "(WPC: -1 or left out for none; LZ: the cylinders when left out); only on a BIOS whose "
+     "family is known"},
     {"--fix-checksum", "", "", kCmosToolOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.options.fix_checksum = true;
        return {};
      },
-     "store the right checksum in 2Eh/2Fh (asks first on a terminal)"},
+     "store the right checksum in 2Eh/2Fh (asks first on a terminal); with --set-type or "
+     "--set-user, lets them install into an image whose checksum does not agree"},
     {"--yes", "", "", kCmosToolOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.options.yes = true;
@@ -309,7 +351,7 @@ constexpr struct {
 // Options that exclude each other.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
     {"--rom", "--rom-pair"},     {"--keys", "--keys-file"},      {"--model", "--geometry"},
-    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--fix-checksum"}};
+    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--set-user"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;

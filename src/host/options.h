@@ -31,6 +31,15 @@ struct SetTypeArg {
   friend bool operator==(const SetTypeArg&, const SetTypeArg&) = default;
 };
 
+// --set-user DRIVE=C/H/S[/WPC[/LZ]]
+struct SetUserArg {
+  int drive = 0;
+  unsigned cyls = 0, heads = 0, spt = 0;
+  int wpc = -1;    // -1: none
+  int lzone = -1;  // -1: not given (the cylinders)
+  friend bool operator==(const SetUserArg&, const SetUserArg&) = default;
+};
+
 struct Options {
   std::string rom;                        // --rom
   std::string rom_even, rom_odd;          // --rom-pair
@@ -54,6 +63,7 @@ struct Options {
   std::string disk_image;               // --disk-image FILE
   bool json = false;                    // --json
   std::optional<SetTypeArg> set_type;   // --set-type DRIVE=N
+  std::optional<SetUserArg> set_user;   // --set-user DRIVE=C/H/S[/WPC[/LZ]]
   bool fix_checksum = false;            // --fix-checksum
   bool yes = false;                     // --yes: no question on a terminal
   std::vector<std::string> operands;    // the arguments that are no options (scan, cmos)
@@ -77,7 +87,7 @@ enum OptionGroups : unsigned {
   kAllOptions = 271,      // the full-screen program's: these and kCmosCreateOptions
   kReportOptions = 16,    // report: --model, --geometry, --interface, --disk-image, --json
   kScanOptions = 32,      // scan: --json
-  kCmosToolOptions = 64,  // cmos: --set-type, --fix-checksum, --yes
+  kCmosToolOptions = 64,  // cmos: --set-type, --set-user, --fix-checksum, --yes
   kOperands = 128,        // arguments that are no options are taken, not refused
 
   kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates

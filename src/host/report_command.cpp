@@ -85,6 +85,7 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
   machine::EmulatedPc pc(std::move(cfg.config), front);
   machine::install(&pc);
   shell::reset_program_state();
+  know_bios_family(pc);
   const report::Result r = report::analyse(req);
   report::Source source;
   source.machine = machine_text(o);

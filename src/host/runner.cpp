@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "biostable/biostable.h"
 #include "host/headless.h"
 #include "host/output.h"
 #include "host/screen_png.h"
@@ -142,6 +143,10 @@ ConfigResult build_config(const Options& o) {
     c.cmos = std::move(r.cmos);
   }
   return out;
+}
+
+void know_bios_family(machine::EmulatedPc& pc) {
+  pc.set_user_types(biostable::recognise_bios_family().user);
 }
 
 RunOutcome run_program(const Program& program) {
@@ -275,6 +280,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
     if (o.cmos.empty()) cmos_at_start = contents(pc->cmos());
     machine::install(pc.get());
+    know_bios_family(*pc);
     outcome = run_program(program);
     machine::install(nullptr);
     memory_changed = o.cmos.empty() && contents(pc->cmos()) != cmos_at_start;

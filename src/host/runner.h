@@ -37,6 +37,10 @@ struct ConfigResult {
 // last, so that a refused ROM leaves no new file behind.
 ConfigResult build_config(const Options& options);
 
+// Tells the machine, installed as the current one, its BIOS's user type by the family the
+// program recognises in the ROM (as a real BIOS knows its own); its power-on check runs again.
+void know_bios_family(machine::EmulatedPc& pc);
+
 struct RunOutcome {
   int status = 0;
   bool restarted = false;

@@ -14,6 +14,7 @@
 #include "machine/frontend.h"
 #include "machine/machine.h"
 #include "machine/machine_classes.h"
+#include "machine/user_type.h"
 
 namespace gm::machine {
 
@@ -36,6 +37,7 @@ struct PcConfig {
   std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents,
                                           // or none on a PC, XT, PCjr or Convertible
   std::optional<MachineKind> machine;     // null: the service answers from the ROM
+  UserTypeSetup user_types;               // the BIOS's user type (machine/user_type.h)
   uint8_t video_mode = 3;                 // 2, 3 or 7
   std::string printer_path = "geomatch.prn";
   std::string files_dir = ".";            // where the program's text files are created
@@ -118,6 +120,9 @@ class EmulatedPc final : public Machine {
   // The BIOS power-on check: checksum, drive types, vectors 41h and 46h. Runs at construction
   // and at a restart; the last report is kept.
   PowerOnReport power_on();
+  // The BIOS's user type, as the program knows it from the BIOS's family; the power-on check
+  // runs again with it.
+  void set_user_types(const UserTypeSetup& user_types);
   [[nodiscard]] const PowerOnReport& last_power_on() const;
   [[nodiscard]] int restarts() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <string>
 
 #include "machine/cmos_sum.h"
@@ -11,6 +12,7 @@
 #include "machine/machine_classes.h"
 #include "machine/pc_state.h"
 #include "machine/rom_scan.h"
+#include "machine/user_type.h"
 
 namespace gm::machine {
 namespace {
@@ -76,21 +78,13 @@ bool offers_user_type(std::span<const uint8_t> rom) {
   return false;
 }
 
-// The parameter block of drive d's user-definable type, from its CMOS bytes in the layout AMI
-// and Award setups use (drive 0 at 1Bh-23h, drive 1 at 24h-2Ch): cylinders (word), heads,
-// write precompensation (word), control byte, landing zone (word), sectors per track.
-void build_user_block(EmulatedPc& pc, Cmos& cmos, int d, FarPtr block) {
-  const std::size_t base = d == 0 ? 0x1B : 0x24;
-  auto reg = [&](std::size_t i) { return cmos.read(base + i); };
-  auto word = [&](std::size_t i) { return static_cast<int16_t>(reg(i) | (reg(i + 1) << 8)); };
-  DiskEntry e;
-  e.cyls = word(0);
-  e.heads = reg(2);
-  e.wpc = word(3);
-  e.control = reg(5);
-  e.lzone = word(6);
-  e.spt = reg(8);
-  const auto b = encode_disk_entry(e);
+// The parameter block of a user-definable type, from the drive's bytes in CMOS where the BIOS's
+// setup stores them.
+void build_user_block(EmulatedPc& pc, Cmos& cmos, const UserTypePlace& place, FarPtr block) {
+  std::array<uint8_t, kMaxUserTypeBytes> bytes{};
+  const std::size_t n = user_type_bytes(place.layout);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = cmos.read(place.first + i);
+  const auto b = encode_disk_entry(decode_user_type(place.layout, std::span(bytes).first(n)));
   for (uint16_t i = 0; i < b.size(); ++i)
     pc.pokeb(block.seg, static_cast<uint16_t>(block.off + i), b[i]);
 }
@@ -159,12 +153,21 @@ PowerOnReport EmulatedPc::power_on() {
     int t = r.drive_type[d];
     FarPtr block = kNoDriveBlock;
     if (type1 && t >= 1 && t <= ntypes) block = FarPtr{kBiosSeg, disk_entry_offset(*type1, t)};
-    // The BIOS's user-definable type: an empty extended entry of a BIOS that offers one. Its
-    // block is built in RAM from the drive's user-type bytes in CMOS, as the setup stored them.
-    // The ROM's text is searched only for such an entry.
-    if (t > 15 && block != kNoDriveBlock && block_is_empty(*this, block) && offers_user_type(rom)) {
-      block = kUserTypeBlock[d];
-      build_user_block(*this, *s.cmos, d, block);
+    // The BIOS's user-definable type: the family's number where the program knows it, else an
+    // empty extended entry of a BIOS that offers one (the ROM's text is searched only for such
+    // an entry). Its block is built in RAM from the drive's bytes in CMOS, as the setup stored
+    // them; a drive whose place is not known gets none.
+    const UserTypeSetup& user = s.config.user_types;
+    const bool user_type = user.type != 0
+                               ? t == user.type
+                               : t > 15 && block != kNoDriveBlock && block_is_empty(*this, block) &&
+                                     offers_user_type(rom);
+    if (user_type) {
+      block = kNoDriveBlock;
+      if (user.drive[d]) {
+        block = kUserTypeBlock[d];
+        build_user_block(*this, *s.cmos, *user.drive[d], block);
+      }
     }
     set_vector(vectors[d], block);
     std::array<uint8_t, kDiskEntryBytes> bytes{};
@@ -189,6 +192,11 @@ PowerOnReport EmulatedPc::power_on() {
 
   s.report = r;
   return r;
+}
+
+void EmulatedPc::set_user_types(const UserTypeSetup& user_types) {
+  s_->config.user_types = user_types;
+  power_on();
 }
 
 }  // namespace gm::machine

@@ -1,8 +1,10 @@
 // Installing a drive type into CMOS, and the restart that makes the BIOS use it.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "biostable/biostable.h"
+#include "machine/user_type.h"
 #include "services/keys.h"
 #include "services/look.h"
 #include "services/services.h"
@@ -67,7 +69,9 @@ void install_type(int drive) {
   }
 
   if (yes(shell::c)) {
-    const bool installed = write_drive_type(drive, t);
+    // A type the BIOS refuses is never written (the search offers none).
+    const bool installed =
+        !biostable::family_refuses(biostable::bios_family(), t) && write_drive_type(drive, t);
     type_drives_installed();
     if (installed) {
       winlib::wprint_string("\n New type installed             \n");
@@ -83,8 +87,15 @@ void install_type(int drive) {
 
 }  // namespace
 
-bool write_drive_type(int drive, uint8_t t) {
-  const SavedTypes before{cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
+namespace {
+
+SavedTypes saved_types() {
+  return {cmos_read(reg_types), cmos_read(reg_ext0), cmos_read(reg_ext1)};
+}
+
+// Writes type t for drive 0 or 1 over the type registers as they were: types below 15 in the
+// drive's nibble of 12h, others as nibble 15 and the type in 19h or 1Ah.
+void put_type(int drive, uint8_t t, const SavedTypes& before) {
   uint8_t v = before.types;
   const uint8_t ext = drive == 0 ? reg_ext0 : reg_ext1;
   if (t < 15) {
@@ -96,6 +107,38 @@ bool write_drive_type(int drive, uint8_t t) {
     cmos_write(reg_types, v);
     cmos_write(ext, t);
   }
+}
+
+}  // namespace
+
+bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
+                     const biostable::bios_type_rec& g) {
+  const SavedTypes before = saved_types();
+  const std::size_t n = machine::user_type_bytes(place.layout);
+  const auto bytes = machine::encode_user_type(place.layout, g);
+  uint8_t old[machine::kMaxUserTypeBytes] = {};
+  auto reg = [&](std::size_t i) { return static_cast<uint8_t>(place.first + i); };
+  for (std::size_t i = 0; i < n; ++i) old[i] = cmos_read(reg(i));
+  for (std::size_t i = 0; i < n; ++i) cmos_write(reg(i), bytes[i]);
+  put_type(drive, t, before);
+
+  read_types();
+  bool same = t == (drive == 0 ? drivec : drived);
+  for (std::size_t i = 0; i < n; ++i) same = same && cmos_read(reg(i)) == bytes[i];
+  // Kept as write_drive_type keeps a type: committed, or undone when the commit fails.
+  if (same) {
+    set_bios_chksum();
+    if (pc().commit_cmos()) return true;
+  }
+  put_back(before);
+  for (std::size_t i = 0; i < n; ++i)
+    if (cmos_read(reg(i)) != old[i]) cmos_write(reg(i), old[i]);
+  return false;
+}
+
+bool write_drive_type(int drive, uint8_t t) {
+  const SavedTypes before = saved_types();
+  put_type(drive, t, before);
   // Type 0 has no table entry: the vector keeps what it holds.
   const uint8_t vector = drive == 0 ? 0x41 : 0x46;
   const machine::FarPtr old_vector = pc().get_vector(vector);

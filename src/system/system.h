@@ -6,6 +6,7 @@
 
 #include "biostable/biostable.h"
 #include "machine/machine.h"
+#include "machine/user_type.h"
 #include "state/state.h"
 
 namespace gm::system {
@@ -50,6 +51,13 @@ void type_drives_installed();
 // (machine::Machine::commit_cmos) and the result is true; otherwise, or when the commit fails,
 // the type registers and the vector are put back as they were.
 bool write_drive_type(int drive, uint8_t t);
+// Installs the BIOS's user type t for drive 0 or 1 with geometry g, its bytes at place in the
+// layout of the BIOS's setup (the control byte as g holds it), as write_drive_type installs a
+// table type: read back, the checksum brought up to date and CMOS committed when all match,
+// every byte put back as it was otherwise. The parameter vector is left to the next power-on
+// check.
+bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
+                     const biostable::bios_type_rec& g);
 GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
 void set_drived_type();

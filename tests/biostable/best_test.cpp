@@ -32,8 +32,8 @@ struct Drive {
 // locator would leave it, and the drive as the current catalogue record.
 class BestType {
  public:
-  BestType(const std::vector<Entry>& types, const Drive& d)
-      : pc_("", with_rom(RomImage().table(table_off, types))) {
+  BestType(const std::vector<Entry>& types, const Drive& d, std::string_view text = {})
+      : pc_("", with_rom(RomImage().table(table_off, types).text(0x8000, text))) {
     bt::start_type_ptr = {0xF000, table_off};
     bt::num_types = static_cast<int16_t>(types.size());
     rec_.cyls = d.cyls;
@@ -154,6 +154,31 @@ TEST(BestType, ChoosesLargestFittingType) {
     EXPECT_EQ(bt::typeptr, bt::besttypeptr);
     EXPECT_EQ(cat::bestlbas, static_cast<float>(e.cyls * e.heads * e.spt));
     EXPECT_EQ(cat::lbas, cat::bestlbas);
+  }
+}
+
+// Type 47 of an Award 4.50-4.51G BIOS is never offered: with it in CMOS the BIOS loads its
+// defaults. The search takes the next best type, or finds none.
+TEST(BestType, PassesOverATypeTheBiosRefuses) {
+  const Entry exact{615, 4, -1, 0, 615, 17};
+  const Entry empty{};
+  struct Refused {
+    const char* name;
+    Entry others;  // types 1 to 46
+    const char* text;
+    int expected;
+  } refusals[] = {
+      {"another BIOS: 47 fits exactly", t306, "Award Software Inc.", 47},
+      {"Award 4.51G: the next best", t306, "Award Modular BIOS v4.51G", 1},
+      {"Award 4.51G: none other fits", empty, "Award Modular BIOS v4.51G", 0},
+  };
+  for (const Refused& c : refusals) {
+    SCOPED_TRACE(c.name);
+    std::vector<Entry> types(46, c.others);
+    types.push_back(exact);
+    BestType b(types, mfm615_none, c.text);
+    bt::best_type_search();
+    EXPECT_EQ(bt::found_type, c.expected);
   }
 }
 

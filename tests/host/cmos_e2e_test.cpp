@@ -61,7 +61,8 @@ TEST(CmosCommand, RefusalsChangeNothing) {
       {{"cmos", "at.cmos", "--set-type", "0=5", "--rom-pair", test_rom("ibm-ps2-m30-even.bin"),
         test_rom("ibm-ps2-m30-odd.bin")},
        "not installed on PS/2"},
-      {{"cmos", "at.cmos", "--set-type", "0=5", "--fix-checksum"}, "cannot be used together"},
+      {{"cmos", "at.cmos", "--set-type", "0=5", "--set-user", "0=577/7/26"},
+       "cannot be used together"},
       {{"cmos", "none.cmos"}, "no such file"},
       {{"cmos"}, "give one CMOS image"},
   };

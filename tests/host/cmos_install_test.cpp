@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commands.h"
 #include "host/options.h"
 #include "host/runner.h"
 #include "machine/cmos_image.h"
@@ -171,36 +172,95 @@ TEST(CmosInstall, FailedSaveAtEveryStepIsReportedAndChangesNothing) {
   }
 }
 
-// Type 47 of an AMI BIOS is its user-definable type (an empty table entry, and the setup's
-// words for it in the ROM): the power-on check builds its parameter block from the bytes the
-// setup stored in CMOS, so the system check shows the user's geometry, or zeros when the
-// bytes are zero, as the real machine would.
+// cmos --set-user writes the user type's geometry and the type registers as one save: when it
+// fails at any step, the command says so and the image keeps its old contents.
+TEST(CmosInstall, FailedSaveOfAUserTypeChangesNothing) {
+  GM_NEEDS_TEST_ROMS();
+  TempDir dir;
+  const std::string image = dir.file("award.nvr");
+  const std::vector<uint8_t> before = emulator_cmos(128);
+  const std::string rom = test_rom("award-451g-486.bin");
+  const std::vector<const char*> args = {image.c_str(), "--set-user", "0=577/7/26/300/576", "--rom",
+                                         rom.c_str()};
+  bool save_failed = false;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("failing step " + std::to_string(k));
+    ASSERT_LT(k, 40) << "the installation never got through";
+    write_bytes(image, before);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    machine::inject_replace_fault(k, ENOSPC);
+    const int status = host::cmos_command(args, host::HostIo{out, err, false});
+    machine::inject_replace_fault(0, 0);
+    const std::string said = contents(err);
+    std::fclose(out);
+    std::fclose(err);
+    const std::vector<uint8_t> after = read_bytes(image);
+    if (status == 0) {
+      EXPECT_TRUE(save_failed);  // the save of the installation failed at some step before
+      EXPECT_EQ(after[0x19], 49);
+      EXPECT_EQ(after[0x26], 0x41);  // 577 cylinders
+      EXPECT_TRUE(machine::cmos_checksum_ok(after));
+      break;
+    }
+    // Refused at the start (the image's test of being writable), or failed at the save.
+    EXPECT_TRUE(status == 2 || status == 1) << status;
+    save_failed = save_failed || status == 1;
+    EXPECT_EQ(after, before);
+    EXPECT_NE(said.find(status == 2 ? "nothing changed" : "ERROR Drive Type NOT! updated"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(names_in(dir), "award.nvr ");
+  }
+}
+
+// A BIOS's user-definable type takes its geometry from the bytes its setup stored in CMOS: the
+// power-on check builds the type's parameter block from them, so the system check shows the
+// user's geometry, or zeros when the bytes are zero, as the real machine would. Type 47 of an
+// AMI BIOS keeps them at 1Bh-23h, type 49 of an Award 4.5x BIOS at 26h-2Dh (no control byte).
 TEST(CmosInstall, UserDefinableTypeShowsTheGeometryStoredInCmos) {
   GM_NEEDS_TEST_ROMS();
   struct Case {
-    const char* what;
-    std::vector<uint8_t> user_bytes;  // registers 1Bh-23h
+    const char* rom;
+    uint8_t type, first;
+    std::vector<uint8_t> user_bytes;  // from register first on
     const char* shown;
   } cases[] = {
-      {"geometry set",
+      {"ami-286.bin",
+       47,
+       0x1B,
        {0x00, 0x04, 16, 0xFF, 0xFF, 0x08, 0x00, 0x04, 63},
        "Drive 0:  47  1024      16       -1       1024      63    528.48"},
-      {"bytes zero",
+      {"ami-286.bin",
+       47,
+       0x1B,
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        "Drive 0:  47     0       0        0          0       0      0.00"},
+      {"award-451g-486.bin",
+       49,
+       0x26,
+       {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26},
+       "Drive 0:  49   577       7      300        576      26     53.77"},
+      {"award-45-486pci.bin",
+       49,
+       0x26,
+       {0x41, 0x02, 7, 0x2C, 0x01, 0x40, 0x02, 26},
+       "Drive 0:  49   577       7      300        576      26     53.77"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.rom);
+    SCOPED_TRACE(c.shown);
     TempDir dir;
-    const std::string image = dir.file("ami.nvr");
+    const std::string image = dir.file("user.nvr");
     std::vector<uint8_t> cmos = emulator_cmos(128);
     cmos[0x12] = 0xF0;
-    cmos[0x19] = 47;
-    std::copy(c.user_bytes.begin(), c.user_bytes.end(), cmos.begin() + 0x1B);
+    cmos[0x19] = c.type;
+    std::copy(c.user_bytes.begin(), c.user_bytes.end(), cmos.begin() + c.first);
     machine::set_cmos_checksum(cmos);
     write_bytes(image, cmos);
     const HostResult r =
-        run_program(dir, {"--rom", test_rom("ami-286.bin"), "--cmos", image, "--keys", "cc"});
+        run_program(dir, {"--rom", test_rom(c.rom), "--cmos", image, "--keys", "cc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.screen.find(c.shown), std::string::npos) << r.screen;
     EXPECT_EQ(read_bytes(image), cmos);

@@ -72,7 +72,10 @@ TEST(StandardOutput, AnInstallationSavedIsSaidWhenItsReportIsLost) {
   write_bytes(dir.file("at.nvr"), emulator_cmos(128));
   const Result r = run_into(Sink::full, {"cmos", "at.nvr", "--set-type", "0=17"}, dir.path());
   EXPECT_EQ(r.status, 1);
+  // Without a ROM option, cmos first says which table it checked the type against.
   EXPECT_EQ(r.err,
+            "geomatch cmos: no --rom or --rom-pair given: the type is checked against the "
+            "built-in AT compatible's table\n"
             "geomatch cmos: standard output: No space left on device; all the same, drive 0 type "
             "17 is installed and saved in at.nvr\n");
   const std::vector<uint8_t> after = read_bytes(dir.file("at.nvr"));

@@ -127,6 +127,66 @@ TEST(PowerOn, FindsTheTableOfAForeignRom) {
   EXPECT_EQ(none.pc.last_power_on().geometry[0].cyls, 0);
 }
 
+// The user-definable type's block is built from the CMOS bytes where the BIOS's setup keeps
+// them: by the family's number and places when the machine is told them, else an empty entry
+// above type 15 (type 47 of the built-in BIOS) from 1Bh-23h and 24h-2Ch.
+TEST(PowerOn, BuildsTheUserTypeFromTheFamilysPlaceInCmos) {
+  using machine::UserLayout;
+  using machine::UserTypePlace;
+  using machine::UserTypeSetup;
+  const UserTypeSetup ami{47,
+                          {UserTypePlace{0x1B, UserLayout::with_control},
+                           UserTypePlace{0x24, UserLayout::with_control}}};
+  const UserTypeSetup award{49, {UserTypePlace{0x26, UserLayout::without_control}, std::nullopt}};
+  struct Case {
+    const char* what;
+    UserTypeSetup setup;
+    uint8_t reg12, reg19, reg1a;
+    machine::PowerOnReport::Geometry drive0, drive1;
+  } cases[] = {
+      {"not told: an empty extended entry",
+       UserTypeSetup{},
+       0xFF,
+       47,
+       47,
+       {577, 7, 300, 576, 26},
+       {900, 15, -1, 900, 17}},
+      {"AMI", ami, 0xFF, 47, 47, {577, 7, 300, 576, 26}, {900, 15, -1, 900, 17}},
+      {"Award 4.5x: type 49 from 26h-2Dh, drive 1's place not known",
+       award,
+       0xFF,
+       49,
+       49,
+       {1000, 12, 0, 999, 63},
+       {}},
+      {"Award 4.5x: the empty entry 47 is no user type there", award, 0xFF, 47, 47, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PcConfig config = with_types(c.reg12, c.reg19, c.reg1a);
+    const uint8_t drive0[] = {0x41, 0x02, 7, 0x2C, 0x01, 0x00, 0x40, 0x02, 26};   // 1Bh-23h
+    const uint8_t drive1[] = {0x84, 0x03, 15, 0xFF, 0xFF, 0x08, 0x84, 0x03, 17};  // 24h-2Ch
+    const uint8_t award0[] = {0xE8, 0x03, 12, 0x00, 0x00, 0xE7, 0x03, 63};        // 26h-2Dh
+    for (std::size_t i = 0; i < 9; ++i) config.cmos->write(0x1B + i, drive0[i]);
+    for (std::size_t i = 0; i < 9; ++i) config.cmos->write(0x24 + i, drive1[i]);
+    if (c.setup == award)
+      for (std::size_t i = 0; i < 8; ++i) config.cmos->write(0x26 + i, award0[i]);
+    Rig rig(std::move(config));
+    rig.pc.set_user_types(c.setup);  // as the host tells it; the power-on runs again
+    const machine::PowerOnReport& r = rig.pc.last_power_on();
+    for (int d = 0; d < 2; ++d) {
+      SCOPED_TRACE(d);
+      const machine::PowerOnReport::Geometry& want = d == 0 ? c.drive0 : c.drive1;
+      const machine::PowerOnReport::Geometry& got = r.geometry[d];
+      EXPECT_EQ(got.cyls, want.cyls);
+      EXPECT_EQ(got.heads, want.heads);
+      EXPECT_EQ(got.wpc, want.wpc);
+      EXPECT_EQ(got.lzone, want.lzone);
+      EXPECT_EQ(got.spt, want.spt);
+    }
+  }
+}
+
 TEST(Restart, RerunsThePowerOnCheckAndEndsTheRun) {
   Rig rig;
   rig.pc.outportb(0x70, 0x12);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/runner.h"
 #include "machine/text_screen.h"
 #include "shell/run.h"
 
@@ -16,6 +17,7 @@ TestPc::TestPc(std::string_view keys, machine::PcConfig config) {
   pc_ = std::make_unique<machine::EmulatedPc>(std::move(config), front_);
   machine::install(pc_.get());
   shell::reset_program_state();
+  host::know_bios_family(*pc_);
 }
 
 TestPc::~TestPc() {

@@ -9,6 +9,7 @@
 
 #include "biostable/biostable.h"
 #include "machine/cmos.h"
+#include "machine/rom.h"
 #include "services/services.h"
 #include "shell/run.h"
 #include "support/harness.h"
@@ -92,6 +93,23 @@ TEST(Install, WritesTheTypeAndTheChecksum) {
       EXPECT_EQ(regs->regs, before);
     }
   }
+}
+
+// A type the BIOS's family refuses (47 of an Award 4.51G, which would make it load its
+// defaults) is never written, even when it reaches the dialog: the error texts are shown.
+TEST(Install, ATypeTheBiosRefusesIsNotWritten) {
+  auto regs = TestCmos::at_setup(0x20);
+  const auto before = regs->regs;
+  machine::PcConfig config = with_cmos(regs);
+  config.system_rom = machine::builtin_rom();
+  const std::string award = "Award Modular BIOS v4.51G";
+  std::copy(award.begin(), award.end(), config.system_rom.begin() + 0x3000);
+  TestPc pc("yy", std::move(config));
+  prepare(47);
+  run_dialog(pc, 0);
+  EXPECT_EQ(regs->regs, before);
+  EXPECT_EQ(system::must_boot, 0);
+  EXPECT_NE(pc.dump().find("ERROR Drive Type NOT! updated"), std::string::npos) << pc.dump();
 }
 
 TEST(Install, DialogAsksForTheType) {
