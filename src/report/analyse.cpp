@@ -107,11 +107,6 @@ bool same_code(const std::string& wanted, const char* code) {
 
 }  // namespace
 
-bool real_type(const bt::bios_type_rec& e) {
-  const auto cyls = static_cast<uint16_t>(e.cyls);
-  return cyls != 0 && e.heads != 0 && e.spt != 0 && cyls <= 4096 && e.heads <= 16 && e.spt <= 63;
-}
-
 const char* class_id(const system::Probe& probe) {
   if (probe.ps2 == 1) return "ps2";
   if (probe.at == 1) return "at";
@@ -140,9 +135,9 @@ Result analyse(const Request& request) {
     a.num_types = bt::num_types;
     bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
       if (!bt::plausible(e)) return true;
-      const bool real = real_type(e);
-      a.real_types += real;
-      if (request.types) a.types.push_back({n, e, real});
+      std::string refusal = bt::type_refusal(n);
+      a.real_types += refusal.empty();
+      if (request.types) a.types.push_back({n, e, refusal.empty(), std::move(refusal)});
       return true;
     });
     a.custom = bt::find_custom_text();

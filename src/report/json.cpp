@@ -109,7 +109,9 @@ void table_members(JsonOut& out, const Analysis& a) {
   for (const ListedType& t : a.types) {
     out.object();
     entry_members(out, t.type, t.entry);
-    out.flag("real", t.real).end_object();
+    out.flag("real", t.real);
+    if (!t.real) out.text("refusal", t.refusal);
+    out.end_object();
   }
   out.end_array().number("real_types", a.real_types).end_object();
 }

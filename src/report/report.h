@@ -41,12 +41,11 @@ struct Request {
 struct ListedType {
   int type = 0;
   biostable::bios_type_rec entry{};
-  bool real = false;  // a drive could have it (real_type)
+  // A real type: one a drive could have and this BIOS accepts (biostable::type_refusal);
+  // otherwise why not.
+  bool real = false;
+  std::string refusal;
 };
-
-// Whether a table entry is a drive type a drive could have: cylinders, heads and sectors all
-// there, at most 4096 cylinders, 16 heads and 63 sectors a track.
-bool real_type(const biostable::bios_type_rec& e);
 
 struct CmosDrive {
   int type = 0;                      // 0: not attached

@@ -2,9 +2,11 @@
 // machine class as a stable name, and the rows of one model code told apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "machine/disk_entry.h"
 #include "machine/rom.h"
 #include "report/report.h"
 #include "support/files.h"
@@ -13,6 +15,7 @@
 namespace gm::report {
 namespace {
 
+// Type 3 of the built-in table given each geometry: real only where a drive could have it.
 TEST(RealType, EmptyEntriesAndGeometriesNoDriveHasAreNotReal) {
   struct Case {
     int cyls, heads, spt;
@@ -22,12 +25,23 @@ TEST(RealType, EmptyEntriesAndGeometriesNoDriveHasAreNotReal) {
       {0, 4, 17, false},     {306, 0, 17, false},   {306, 4, 0, false}, {4097, 16, 63, false},
       {1024, 17, 17, false}, {1024, 16, 64, false}, {-1, 4, 17, false},  // 65535 cylinders
   };
+  constexpr uint16_t kType1 = 0xE401;  // where the built-in table starts
   for (const Case& c : cases) {
-    biostable::bios_type_rec e;
+    machine::DiskEntry e;
     e.cyls = static_cast<int16_t>(c.cyls);
     e.heads = static_cast<uint8_t>(c.heads);
     e.spt = static_cast<uint8_t>(c.spt);
-    EXPECT_EQ(real_type(e), c.real) << c.cyls << "/" << c.heads << "/" << c.spt;
+    std::vector<uint8_t> rom = machine::builtin_rom();
+    const auto bytes = machine::encode_disk_entry(e);
+    std::copy(bytes.begin(), bytes.end(), rom.begin() + machine::disk_entry_offset(kType1, 3));
+    machine::PcConfig config;
+    config.system_rom = std::move(rom);
+    test::TestPc t("", std::move(config));
+    const Analysis a = analyse(Request{}).analysis;
+    bool listed_real = false;
+    for (const ListedType& l : a.types)
+      if (l.type == 3) listed_real = l.real;
+    EXPECT_EQ(listed_real, c.real) << c.cyls << "/" << c.heads << "/" << c.spt;
   }
 }
 
