@@ -33,24 +33,15 @@ bool offerable(const bios_type_rec& e, int n, const BiosFamily& family) {
   return e.heads != 0 && plausible(e) && !family_refuses(family, n);
 }
 
-// An offerable type of the table, decoded once for all the passes of a search.
-struct Offer {
-  int n;
-  uint16_t cyls;
-  uint8_t heads, spt;
-  int16_t wpc;
-  float cap;
-};
+}  // namespace
 
-// The offerable types 1 to num_types in order, read as one block of ROM when the machine has a
-// view of the table.
-std::vector<Offer> read_offers() {
-  std::vector<Offer> out;
+TypeTable read_type_table() {
+  TypeTable out;
   if (num_types <= 0) return out;
   const std::span<const uint8_t> view =
       machine::pc().rom_view(start_type_ptr.seg, start_type_ptr.off,
                              machine::kDiskEntryBytes * static_cast<std::size_t>(num_types));
-  out.reserve(static_cast<std::size_t>(num_types));
+  out.types.reserve(static_cast<std::size_t>(num_types));
   const BiosFamily& family = bios_family();
   for (int n = 1; n <= num_types; ++n) {
     const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
@@ -59,57 +50,54 @@ std::vector<Offer> read_offers() {
             ? machine::decode_disk_entry(view.subspan(at).first<machine::kDiskEntryBytes>())
             : read_type(type_ptr(n));
     if (offerable(e, n, family))
-      out.push_back({n, static_cast<uint16_t>(e.cyls), e.heads, e.spt, e.wpc, capacity(e)});
+      out.types.push_back({n, static_cast<uint16_t>(e.cyls), e.heads, e.spt, e.wpc, capacity(e)});
   }
   return out;
 }
 
-}  // namespace
+DriveGeometry drive_geometry(const cat::drive_rec& r, bool at_bus) {
+  return {r.cyls,
+          r.heads,
+          r.spt,
+          r.wpc,
+          r.xlate_class,
+          at_bus,
+          cat::total_sectors(r.cyls, r.heads, r.spt)};
+}
 
 struct TableKept::Types {
-  std::vector<Offer> offers;
+  TypeTable table;
 };
 
 namespace {
 
 GM_STATE(const TableKept::Types*) kept = nullptr;
 
-// The offerable types as kept, or read now into read.
-const std::vector<Offer>& offers(std::vector<Offer>& read) {
-  if (kept != nullptr) return kept->offers;
-  read = read_offers();
-  return read;
-}
-
-// A choice; best mirrors bestlbas for the search's comparisons.
-void choose(const Offer& o, float cap, float& best) {
-  besttypeptr = type_ptr(o.n);
-  cat::bestlbas = cap;
-  best = cap;
-  found_type = static_cast<uint8_t>(o.n);
+// A choice: its number and capacity.
+void choose(const TableType& t, float cap, BestType& best) {
+  best.type = t.n;
+  best.sectors = cap;
 }
 
 // AT-bus drives translate any geometry: only the capacity counts, within the drive's class.
-// lbas is left at the capacity of the last type looked at.
-void search_at_bus(const cat::drive_rec& d) {
-  const float drive = cat::drivelbas;
-  float best = cat::bestlbas;
-  std::vector<Offer> read;
-  for (const Offer& o : offers(read)) {
-    cat::lbas = o.cap;
-    float cap = o.cap;
-    if (d.xlate_class == 1 && o.spt != 17) cap = 0;
-    if (d.xlate_class == 2 && (o.spt != 17 || o.heads != 8)) cap = 0;
-    if (cap == drive) {
-      choose(o, cap, best);
-      return;
+BestType search_at_bus(const TypeTable& table, const DriveGeometry& d) {
+  BestType best;
+  for (const TableType& t : table.types) {
+    best.last_looked = t.cap;
+    float cap = t.cap;
+    if (d.xlate_class == 1 && t.spt != 17) cap = 0;
+    if (d.xlate_class == 2 && (t.spt != 17 || t.heads != 8)) cap = 0;
+    if (cap == d.sectors) {
+      choose(t, cap, best);
+      return best;
     }
-    if (cap > best && cap < drive) choose(o, cap, best);
+    if (cap > best.sectors && cap < d.sectors) choose(t, cap, best);
   }
+  return best;
 }
 
 // Whether a pass accepts a type by its write precompensation, relative to the drive's.
-bool accepts(int pass, const cat::drive_rec& d, int16_t wpc) {
+bool accepts(int pass, const DriveGeometry& d, int16_t wpc) {
   const int16_t dwpc = d.wpc;
   if (dwpc >= 0) {
     if (pass == 1) return wpc == dwpc;
@@ -122,22 +110,20 @@ bool accepts(int pass, const cat::drive_rec& d, int16_t wpc) {
 
 // Drives that talk to the BIOS in their own geometry: a type must fit inside it, and a type
 // whose precompensation suits the drive is preferred to one of equal capacity.
-void search_geometry(const cat::drive_rec& d) {
+BestType search_geometry(const TypeTable& table, const DriveGeometry& d) {
   const int passes = d.wpc >= 0 ? 3 : 2;
-  const float drive = cat::drivelbas;
-  float best = cat::bestlbas;
-  std::vector<Offer> read;
-  const std::vector<Offer>& types = offers(read);
+  BestType best;
   for (int pass = 1; pass <= passes; ++pass) {
-    for (const Offer& o : types) {
-      cat::lbas = o.cap;
-      const bool fits = o.heads <= d.heads && o.cyls <= d.cyls && o.spt <= d.spt && o.cap > best &&
-                        o.cap <= drive;
-      if (!fits || !accepts(pass, d, o.wpc)) continue;
-      choose(o, o.cap, best);
-      if (o.cap == drive) return;
+    for (const TableType& t : table.types) {
+      best.last_looked = t.cap;
+      const bool fits = t.heads <= d.heads && t.cyls <= d.cyls && t.spt <= d.spt &&
+                        t.cap > best.sectors && t.cap <= d.sectors;
+      if (!fits || !accepts(pass, d, t.wpc)) continue;
+      choose(t, t.cap, best);
+      if (t.cap == d.sectors) return best;
     }
   }
+  return best;
 }
 
 // The best type's number blinks (bright cyan on blue; bright white on black), its geometry
@@ -147,28 +133,38 @@ constexpr shell::shade type_geometry_att = {0x1F, 0x07};
 
 }  // namespace
 
-TableKept::TableKept() : types_(std::make_unique<Types>(Types{read_offers()})), before_(kept) {
+TableKept::TableKept() : types_(std::make_unique<Types>(Types{read_type_table()})), before_(kept) {
   kept = types_.get();
 }
 
 TableKept::~TableKept() { kept = before_; }
 
-TypeRule type_rule() {
-  if (cat::scsi == 1) return TypeRule::scsi;
-  if (cat::embxt == 1 && cat::ide != 1) return TypeRule::xt_bus;
+TypeRule type_rule(const cat::Decoded& d) {
+  if (d.scsi) return TypeRule::scsi;
+  if (d.embxt && !d.ide) return TypeRule::xt_bus;
   return TypeRule::search;
+}
+
+TypeRule type_rule() { return type_rule(cat::decoded_flags()); }
+
+BestType best_type(const TypeTable& table, const DriveGeometry& drive) {
+  return drive.at_bus ? search_at_bus(table, drive) : search_geometry(table, drive);
 }
 
 void best_type_search() {
   found_type = 0;
   cat::bestlbas = 0;
   if (cat::dtptr == nullptr) return;
-  const cat::drive_rec d = *cat::dtptr;
-  if (cat::ide == 1) {
-    search_at_bus(d);
-  } else {
-    search_geometry(d);
-  }
+  DriveGeometry drive = drive_geometry(*cat::dtptr, cat::ide == 1);
+  drive.sectors = cat::drivelbas;
+  TypeTable read;
+  if (kept == nullptr) read = read_type_table();
+  const BestType best = best_type(kept != nullptr ? kept->table : read, drive);
+  if (best.last_looked) cat::lbas = *best.last_looked;
+  if (best.type == 0) return;
+  found_type = static_cast<uint8_t>(best.type);
+  cat::bestlbas = best.sectors;
+  besttypeptr = type_ptr(best.type);
 }
 
 void findbesttype() {

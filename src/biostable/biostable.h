@@ -8,7 +8,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "catalogue/catalogue.h"
 #include "machine/disk_entry.h"
 #include "machine/machine.h"
 #include "machine/user_type.h"
@@ -61,9 +63,45 @@ void findbesttype();
 // The search of findbesttype without its result line: for the current record (dtptr, the
 // decode flags and drivelbas), sets found_type, besttypeptr and bestlbas.
 void best_type_search();
+// A type of the table that a search may offer (not empty, plausible, not refused by the BIOS's
+// family), decoded once for all the searches over the table.
+struct TableType {
+  int n;
+  uint16_t cyls;
+  uint8_t heads, spt;
+  int16_t wpc;
+  float cap;  // total sectors
+};
+// The table as the searches read it: its offerable types, in order of number.
+struct TypeTable {
+  std::vector<TableType> types;
+};
+// The table of the current machine (located and counted), with its family's refusals.
+TypeTable read_type_table();
+// A drive as the search sees it.
+struct DriveGeometry {
+  uint16_t cyls = 0;
+  uint8_t heads = 0, spt = 0;
+  int16_t wpc = -1;         // -1: none
+  uint8_t xlate_class = 0;  // of an AT-bus drive: 1 only 17 sectors, 2 also only 8 heads
+  bool at_bus = false;      // it translates any geometry: only the capacity counts
+  float sectors = 0;        // its total sectors
+};
+// The drive of catalogue row r, decoded as AT-bus or not.
+DriveGeometry drive_geometry(const catalogue::drive_rec& r, bool at_bus);
+// The answer of a search: the best type (0: none acceptable) and its capacity, and the capacity
+// of the last type the search looked at (none when the table offers no type).
+struct BestType {
+  int type = 0;
+  float sectors = 0;
+  std::optional<float> last_looked;
+};
+BestType best_type(const TypeTable& table, const DriveGeometry& drive);
 // Which answer the browser gives a decoded model: SCSI drives are set to type 0, drives for
 // the XT bus only get none, all others the best type the search finds.
 enum class TypeRule : uint8_t { search, scsi, xt_bus };
+TypeRule type_rule(const catalogue::Decoded& d);
+// The same for the decode flags.
 TypeRule type_rule();
 // While one lives, the searches read the table's types once, as it was when this was made,
 // instead of at every search: for the best types of many drives over one table that does not

@@ -47,6 +47,30 @@ GM_STATE_EXTERN int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, n
     sync, zbr, quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
 GM_STATE_EXTERN uint8_t scsi_2;
 
+// What a model number says of its drive, decoded together with its catalogue row: the
+// interface, the features and the form factor (each flag as the decode flag of its name).
+struct Decoded {
+  bool ide = false, embxt = false, scsi = false, scsi_2 = false, esdi = false, mfm = false,
+       rll = false, wpcreq = false, novell_cert = false, netware_rdy = false, mac = false,
+       sync = false, zbr = false, quorvex2 = false, s2_12 = false, s3_12 = false, s5_14 = false,
+       s1_height = false, half_height = false, full_height = false;
+  bool operator==(const Decoded&) const = default;
+};
+// The decoding of model (a leading "QX" already dropped) with the row rec.
+Decoded decode_model(const char* model, const drive_rec& rec);
+// The decoding of the row itself: of its model code, or of its Brenmoor number for a "----" row.
+Decoded decode(const drive_rec& rec);
+// The decode flags as they stand.
+Decoded decoded_flags();
+// The interface as the browser shows it after the model code, in its field of the model box
+// ("       AT-BUS     "); empty when d names none.
+const char* interface_field(const Decoded& d);
+// The one feature the browser shows, in its field of the model box (" Novell Certified");
+// blanks when d has none.
+const char* feature_field(const Decoded& d);
+
+// Drops a leading "QX" of model and cuts what remains to 8 characters, then sets the decode
+// flags of its decoding with the current record to 1.
 void what_interface(char* model);
 
 // Capacity figures (single precision, sector counts stay far below 2^24).

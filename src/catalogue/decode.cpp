@@ -1,5 +1,6 @@
-// The model-number decoder: reads a Quorvex or Brenmoor model number together with the
-// current record and sets the interface, feature and form-factor flags.
+// The model-number decoder: reads a Quorvex or Brenmoor model number together with its
+// catalogue row into the interface, feature and form-factor flags, as a value or into the
+// decode flags.
 #include <cctype>
 #include <cstring>
 
@@ -51,27 +52,27 @@ void strip_prefix(char* model) {
 }
 
 // Form factor and height from the first digit of a Quorvex number.
-void quorvex_form(char first) {
+void quorvex_form(char first, Decoded& d) {
   switch (first) {
     case '1':
-      s3_12 = 1;
-      half_height = 1;
+      d.s3_12 = true;
+      d.half_height = true;
       break;
     case '2':
-      s5_14 = 1;
-      half_height = 1;
+      d.s5_14 = true;
+      d.half_height = true;
       break;
     case '3':
-      s3_12 = 1;
-      s1_height = 1;
+      d.s3_12 = true;
+      d.s1_height = true;
       break;
     case '4':
     case '5':
-      s5_14 = 1;
-      full_height = 1;
+      d.s5_14 = true;
+      d.full_height = true;
       break;
     case '9':
-      s2_12 = 1;
+      d.s2_12 = true;
       break;
     default:
       break;
@@ -79,40 +80,42 @@ void quorvex_form(char first) {
 }
 
 // Form factor and height from the third digit of a Brenmoor number.
-void brenmoor_form(char third) {
+void brenmoor_form(char third, Decoded& d) {
   switch (third) {
     case '1':
-      s5_14 = 1;
-      full_height = 1;
+      d.s5_14 = true;
+      d.full_height = true;
       break;
     case '2':
-      s5_14 = 1;
-      half_height = 1;
+      d.s5_14 = true;
+      d.half_height = true;
       break;
     case '3':
-      s3_12 = 1;
-      half_height = 1;
+      d.s3_12 = true;
+      d.half_height = true;
       break;
     default:
       break;
   }
 }
 
+void set(int16_t& flag, bool on) {
+  if (on) flag = 1;
+}
+
 }  // namespace
 
-void what_interface(char* model) {
-  strip_prefix(model);
+Decoded decode_model(const char* model, const drive_rec& rec) {
   const Code code(model);
-  const drive_rec& rec = *dtptr;
-
-  if (rec.novell_cert == 1) novell_cert = 1;
-  if (rec.quorvex2 == 1) quorvex2 = 1;
-  if (rec.zone_mark == '*') zbr = 1;
+  Decoded d;
+  d.novell_cert = rec.novell_cert == 1;
+  d.quorvex2 = rec.quorvex2 == 1;
+  d.zbr = rec.zone_mark == '*';
 
   if (std::strcmp(rec.model, "----") != 0) {
-    quorvex_form(code.at(1));
+    quorvex_form(code.at(1), d);
   } else {
-    brenmoor_form(code.at(3));
+    brenmoor_form(code.at(3), d);
   }
 
   const bool old_series = code.at(1) == '9';
@@ -120,32 +123,109 @@ void what_interface(char* model) {
 
   if (last == 'n' || code.from_end(2) == 'n' || code.from_end(3) == 'n' ||
       (old_series && code.at(5) == '1')) {
-    scsi = 1;
-    if (rec.scsi_2 == 1) scsi_2 = 1;
-    if (last == 'v') netware_rdy = 1;
-    if (last == 'm') mac = 1;
-    if (last == 's') sync = 1;
-    return;
+    d.scsi = true;
+    d.scsi_2 = rec.scsi_2 == 1;
+    d.netware_rdy = last == 'v';
+    d.mac = last == 'm';
+    d.sync = last == 's';
+    return d;
   }
 
-  if (last == 'p') wpcreq = 1;
-  if (code.at(4) == 'x' || code.at(6) == 'x') embxt = 1;
+  d.wpcreq = last == 'p';
+  d.embxt = code.at(4) == 'x' || code.at(6) == 'x';
   if (last == 'a' || code.at(4) == 'a' || code.from_end(3) == 'a' ||
       (old_series && code.at(5) == '4')) {
-    ide = 1;
-    return;
+    d.ide = true;
+    return d;
   }
   if (last == 'e' || (old_series && code.at(5) == '6')) {
-    esdi = 1;
-    return;
+    d.esdi = true;
+    return d;
   }
-  if (embxt != 1) {
-    if (rec.spt == 17) {
-      mfm = 1;
-    } else {
-      rll = 1;
-    }
+  if (!d.embxt) {
+    d.mfm = rec.spt == 17;
+    d.rll = rec.spt != 17;
   }
+  return d;
+}
+
+Decoded decode(const drive_rec& rec) {
+  const char* src = std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model;
+  char model[sizeof tstmodel] = {};
+  std::memcpy(model, src, strnlen(src, sizeof model - 1));
+  strip_prefix(model);
+  return decode_model(model, rec);
+}
+
+Decoded decoded_flags() {
+  Decoded d;
+  d.ide = ide == 1;
+  d.embxt = embxt == 1;
+  d.scsi = scsi == 1;
+  d.scsi_2 = scsi_2 == 1;
+  d.esdi = esdi == 1;
+  d.mfm = mfm == 1;
+  d.rll = rll == 1;
+  d.wpcreq = wpcreq == 1;
+  d.novell_cert = novell_cert == 1;
+  d.netware_rdy = netware_rdy == 1;
+  d.mac = mac == 1;
+  d.sync = sync == 1;
+  d.zbr = zbr == 1;
+  d.quorvex2 = quorvex2 == 1;
+  d.s2_12 = s2_12 == 1;
+  d.s3_12 = s3_12 == 1;
+  d.s5_14 = s5_14 == 1;
+  d.s1_height = s1_height == 1;
+  d.half_height = half_height == 1;
+  d.full_height = full_height == 1;
+  return d;
+}
+
+void what_interface(char* model) {
+  strip_prefix(model);
+  const Decoded d = decode_model(model, *dtptr);
+  set(ide, d.ide);
+  set(embxt, d.embxt);
+  set(scsi, d.scsi);
+  if (d.scsi_2) scsi_2 = 1;
+  set(esdi, d.esdi);
+  set(mfm, d.mfm);
+  set(rll, d.rll);
+  set(wpcreq, d.wpcreq);
+  set(novell_cert, d.novell_cert);
+  set(netware_rdy, d.netware_rdy);
+  set(mac, d.mac);
+  set(sync, d.sync);
+  set(zbr, d.zbr);
+  set(quorvex2, d.quorvex2);
+  set(s2_12, d.s2_12);
+  set(s3_12, d.s3_12);
+  set(s5_14, d.s5_14);
+  set(s1_height, d.s1_height);
+  set(half_height, d.half_height);
+  set(full_height, d.full_height);
+}
+
+const char* interface_field(const Decoded& d) {
+  if (d.ide && !d.embxt) return "       AT-BUS     ";
+  if (d.esdi) return "        ESDI      ";
+  if (d.scsi && !d.scsi_2) return "        SCSI      ";
+  if (d.scsi && d.scsi_2) return "       SCSI-2      ";
+  if (d.mfm) return "        MFM       ";
+  if (d.rll) return "        RLL       ";
+  if (d.embxt && !d.ide) return "       XT-BUS     ";
+  if (d.embxt && d.ide) return "  AT-BUS or XT-BUS";
+  return "";
+}
+
+const char* feature_field(const Decoded& d) {
+  if (d.wpcreq) return "   WPC Required  ";
+  if (d.novell_cert) return " Novell Certified";
+  if (d.netware_rdy) return "  Netware Ready  ";
+  if (d.mac) return "  Mac Compatible ";
+  if (d.sync) return "  Sync. Spindle  ";
+  return "                 ";
 }
 
 }  // namespace gm::catalogue

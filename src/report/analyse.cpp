@@ -5,8 +5,6 @@
 
 #include "catalogue/catalogue.h"
 #include "report/report.h"
-#include "screens/browser.h"
-#include "services/services.h"
 
 namespace gm::report {
 
@@ -23,30 +21,28 @@ std::string_view trimmed(const char* field) {
   return s;
 }
 
-// The best type for the current record, as the browser finds it (the decode flags are set).
-Answer answer_current() {
-  const cat::drive_rec& r = *cat::dtptr;
+// The answer for a drive of decoding d, by the table's best type where the rule searches.
+Answer answer_drive(const bt::TypeTable& table, const cat::Decoded& d,
+                    const bt::DriveGeometry& drive) {
   Answer a;
-  a.interface = trimmed(screens::interface_field());
-  a.feature = trimmed(screens::feature_field());
-  a.cyls = r.cyls;
-  a.heads = r.heads;
-  a.spt = r.spt;
-  a.wpc = r.wpc;
-  cat::drive_lbas();
-  a.sectors = cat::drivelbas;
-  a.rule = bt::type_rule();
+  a.interface = trimmed(cat::interface_field(d));
+  a.feature = trimmed(cat::feature_field(d));
+  a.cyls = drive.cyls;
+  a.heads = drive.heads;
+  a.spt = drive.spt;
+  a.wpc = drive.wpc;
+  a.sectors = drive.sectors;
+  a.rule = bt::type_rule(d);
   if (a.rule == bt::TypeRule::search) {
-    bt::best_type_search();
-    a.type = bt::found_type;
-    if (a.type != 0) a.entry = bt::read_type(bt::besttypeptr);
+    a.type = bt::best_type(table, drive).type;
+    if (a.type != 0) a.entry = bt::read_type(bt::type_ptr(a.type));
   }
   return a;
 }
 
 // The record's custom translation as a table entry, where it has one (AT-bus rows).
-std::optional<bt::bios_type_rec> translation(const cat::drive_rec& r) {
-  if (cat::ide != 1 || r.ccyls == 0 || r.cheads == 0 || r.cspt == 0) return std::nullopt;
+std::optional<bt::bios_type_rec> translation(const cat::drive_rec& r, const cat::Decoded& d) {
+  if (!d.ide || r.ccyls == 0 || r.cheads == 0 || r.cspt == 0) return std::nullopt;
   bt::bios_type_rec e;
   e.cyls = static_cast<int16_t>(r.ccyls);
   e.heads = r.cheads;
@@ -56,42 +52,40 @@ std::optional<bt::bios_type_rec> translation(const cat::drive_rec& r) {
   return e;
 }
 
-Answer answer_model(const cat::drive_rec& r, bool user_type) {
-  cat::dtptr = &r;
-  screens::decode_record(r);
-  Answer a = answer_current();
+Answer answer_model(const bt::TypeTable& table, const cat::drive_rec& r, bool user_type) {
+  const cat::Decoded d = cat::decode(r);
+  Answer a = answer_drive(table, d, bt::drive_geometry(r, d.ide));
   a.model = std::strcmp(r.model, "----") == 0 ? "" : r.model;
   a.brenmoor = r.oldmodel;
-  if (user_type) a.custom = translation(r);
+  if (user_type) a.custom = translation(r, d);
   return a;
 }
 
-// A drive known by its geometry: a catalogue-like record of it, decoded as its interface.
-Answer answer_geometry(const Geometry& g) {
-  thread_local cat::drive_rec drive;
-  drive = cat::drive_rec{};
+// A drive known by its geometry, decoded as its interface.
+Answer answer_geometry(const bt::TypeTable& table, const Geometry& g) {
+  cat::Decoded d;
+  switch (g.interface) {
+    case Interface::at:
+      d.ide = true;
+      break;
+    case Interface::mfm:
+      d.mfm = true;
+      break;
+    case Interface::rll:
+      d.rll = true;
+      break;
+    case Interface::esdi:
+      d.esdi = true;
+      break;
+  }
+  bt::DriveGeometry drive;
   drive.cyls = static_cast<uint16_t>(g.cyls);
   drive.heads = static_cast<uint8_t>(g.heads);
   drive.spt = static_cast<uint8_t>(g.spt);
   drive.wpc = static_cast<int16_t>(g.wpc);
-  drive.lzone = static_cast<int16_t>(g.cyls);
-  cat::dtptr = &drive;
-  shell::clear_vars();
-  switch (g.interface) {
-    case Interface::at:
-      cat::ide = 1;
-      break;
-    case Interface::mfm:
-      cat::mfm = 1;
-      break;
-    case Interface::rll:
-      cat::rll = 1;
-      break;
-    case Interface::esdi:
-      cat::esdi = 1;
-      break;
-  }
-  return answer_current();
+  drive.at_bus = d.ide;
+  drive.sectors = cat::total_sectors(drive.cyls, drive.heads, drive.spt);
+  return answer_drive(table, d, drive);
 }
 
 bool same_code(const std::string& wanted, const char* code) {
@@ -152,16 +146,16 @@ Result analyse(const Request& request) {
   }
 
   if (!request.best) return out;
+  const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
   if (request.geometry) {
-    a.answers.push_back(answer_geometry(*request.geometry));
+    a.answers.push_back(answer_geometry(table, *request.geometry));
   } else {
     a.answers.reserve(static_cast<std::size_t>(cat::numdrives));
-    const bt::TableKept table;  // one table for all the models
     for (int i = 0; i < cat::numdrives; ++i) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
       if (!request.model.empty() && !same_code(request.model, code)) continue;
-      a.answers.push_back(answer_model(r, a.custom.has_value()));
+      a.answers.push_back(answer_model(table, r, a.custom.has_value()));
       a.answers.back().row = i;
     }
     if (!request.model.empty() && a.answers.empty())

@@ -205,28 +205,9 @@ void decode_record(const cat::drive_rec& r) {
   cat::what_interface(cat::tstmodel);
 }
 
-const char* interface_field() {
-  using namespace catalogue;
-  if (ide == 1 && embxt != 1) return "       AT-BUS     ";
-  if (esdi == 1) return "        ESDI      ";
-  if (scsi == 1 && scsi_2 != 1) return "        SCSI      ";
-  if (scsi == 1 && scsi_2 == 1) return "       SCSI-2      ";
-  if (mfm == 1) return "        MFM       ";
-  if (rll == 1) return "        RLL       ";
-  if (embxt == 1 && ide != 1) return "       XT-BUS     ";
-  if (embxt == 1 && ide == 1) return "  AT-BUS or XT-BUS";
-  return "";
-}
+const char* interface_field() { return cat::interface_field(cat::decoded_flags()); }
 
-const char* feature_field() {
-  using namespace catalogue;
-  if (wpcreq == 1) return "   WPC Required  ";
-  if (novell_cert == 1) return " Novell Certified";
-  if (netware_rdy == 1) return "  Netware Ready  ";
-  if (mac == 1) return "  Mac Compatible ";
-  if (sync == 1) return "  Sync. Spindle  ";
-  return "                 ";
-}
+const char* feature_field() { return cat::feature_field(cat::decoded_flags()); }
 
 void show_models() {
   winlib::cursor_window(0, 0);

@@ -157,6 +157,60 @@ TEST(BestType, ChoosesLargestFittingType) {
   }
 }
 
+// The same choices as values: the table read once from the machine and the drive's geometry
+// give the answer, and no global of the search is written.
+TEST(BestType, AnswersAsValuesWithoutTheSearchGlobals) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BestType b(c.types, c.drive);
+    const bt::TypeTable table = bt::read_type_table();
+    bt::found_type = 99;
+    cat::bestlbas = -1;
+    cat::lbas = -2;
+    const machine::FarPtr before{0x1234, 0x5678};
+    bt::besttypeptr = before;
+    const bt::BestType best = bt::best_type(table, bt::drive_geometry(*cat::dtptr, c.drive.ide));
+    EXPECT_EQ(best.type, c.expected);
+    const Entry* e = c.expected == 0 ? nullptr : &c.types[static_cast<std::size_t>(c.expected - 1)];
+    EXPECT_EQ(best.sectors, e == nullptr ? 0.0f : static_cast<float>(e->cyls * e->heads * e->spt));
+    EXPECT_EQ(best.last_looked.has_value(), !table.types.empty());
+    EXPECT_EQ(bt::found_type, 99);
+    EXPECT_EQ(cat::bestlbas, -1.0f);
+    EXPECT_EQ(cat::lbas, -2.0f);
+    EXPECT_EQ(bt::besttypeptr, before);
+  }
+}
+
+// A table with types left out (refused or empty) answers by the types' own numbers, and the
+// capacity of the last type looked at is the one the search stopped at.
+TEST(BestType, ValueTableNumbersAndLastLooked) {
+  const bt::TypeTable table{
+      {{2, 306, 4, 17, 128, 20808}, {5, 615, 4, 17, 300, 41820}, {9, 940, 8, 17, 512, 127840}}};
+  struct Value {
+    const char* name;
+    bt::DriveGeometry drive;
+    int type;
+    float last_looked;
+  } values[] = {
+      {"geometry: exact fit stops the search", {615, 4, 17, 300, 0, false, 41820}, 5, 41820},
+      {"geometry: all passes run without an exact fit",
+       {700, 4, 17, 300, 0, false, 47600},
+       5,
+       127840},
+      {"AT-bus: exact capacity stops the search", {615, 4, 17, -1, 0, true, 41820}, 5, 41820},
+      {"AT-bus: the largest below the drive", {1000, 8, 17, -1, 0, true, 136000}, 9, 127840},
+      {"AT-bus class 2: no type of 8 heads fits", {1000, 8, 17, -1, 2, true, 100000}, 0, 127840},
+  };
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.name);
+    const bt::BestType best = bt::best_type(table, v.drive);
+    EXPECT_EQ(best.type, v.type);
+    ASSERT_TRUE(best.last_looked.has_value());
+    EXPECT_EQ(*best.last_looked, v.last_looked);
+  }
+  EXPECT_FALSE(bt::best_type({}, values[0].drive).last_looked.has_value());
+}
+
 // Type 47 of an Award 4.50-4.51G BIOS is never offered: with it in CMOS the BIOS loads its
 // defaults. The search takes the next best type, or finds none.
 TEST(BestType, PassesOverATypeTheBiosRefuses) {

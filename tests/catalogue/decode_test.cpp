@@ -68,6 +68,12 @@ void run_cases(const Case* cases, std::size_t n, const drive_rec& base) {
     what_interface(tstmodel);
     EXPECT_EQ(set_flags(), c.expected);
     EXPECT_STREQ(tstmodel, c.left != nullptr ? c.left : c.input);
+    // The value holds the same flags and writes none of them.
+    const Decoded flags = decoded_flags();
+    const std::string left = tstmodel;
+    shell::reset_program_state();
+    EXPECT_TRUE(decode_model(left.c_str(), rec) == flags);
+    EXPECT_EQ(set_flags(), "");
   }
 }
 
@@ -195,6 +201,39 @@ TEST(ResetState, PutsEveryGlobalBackAsAtLoad) {
   EXPECT_EQ(set_flags(), "");
   for (float v : {lbas, meg, clbas, cmeg, drivelbas, bestlbas}) {
     EXPECT_EQ(v, 0.0f);
+  }
+}
+
+// The browser's fields of the model box, for each interface and feature.
+TEST(WhatInterface, FieldsOfTheModelBox) {
+  const auto with = [](std::initializer_list<bool Decoded::*> flags) {
+    Decoded d;
+    for (bool Decoded::*f : flags) d.*f = true;
+    return d;
+  };
+  const struct {
+    Decoded d;
+    const char* interface;
+    const char* feature;
+  } fields[] = {
+      {with({&Decoded::ide}), "       AT-BUS     ", "                 "},
+      {with({&Decoded::ide, &Decoded::embxt, &Decoded::wpcreq}), "  AT-BUS or XT-BUS",
+       "   WPC Required  "},
+      {with({&Decoded::embxt}), "       XT-BUS     ", "                 "},
+      {with({&Decoded::scsi, &Decoded::netware_rdy}), "        SCSI      ", "  Netware Ready  "},
+      {with({&Decoded::scsi, &Decoded::scsi_2, &Decoded::novell_cert, &Decoded::mac}),
+       "       SCSI-2      ", " Novell Certified"},
+      {with({&Decoded::scsi, &Decoded::sync}), "        SCSI      ", "  Sync. Spindle  "},
+      {with({&Decoded::scsi, &Decoded::mac}), "        SCSI      ", "  Mac Compatible "},
+      {with({&Decoded::esdi}), "        ESDI      ", "                 "},
+      {with({&Decoded::mfm}), "        MFM       ", "                 "},
+      {with({&Decoded::rll}), "        RLL       ", "                 "},
+      {Decoded{}, "", "                 "},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.interface);
+    EXPECT_STREQ(interface_field(f.d), f.interface);
+    EXPECT_STREQ(feature_field(f.d), f.feature);
   }
 }
 

@@ -33,20 +33,20 @@ std::string form() {
   return f;
 }
 
-struct Decoded {
+struct RowLabels {
   std::string label, form;
   bool ide = false;
 };
 
 // Decodes rec as the browser does: work copy of eight blanks, then the code (or the old
 // number for a row without one), flags cleared, what_interface.
-Decoded decode(const drive_rec& rec) {
+RowLabels browser_decode(const drive_rec& rec) {
   shell::reset_program_state();
   dtptr = &rec;
   std::memset(tstmodel, ' ', 8);
   std::strcpy(tstmodel, std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model);
   what_interface(tstmodel);
-  Decoded d{label(), form(), ide == 1};
+  RowLabels d{label(), form(), ide == 1};
   shell::reset_program_state();
   return d;
 }
@@ -100,7 +100,7 @@ TEST_F(CatalogueTable, CategoriesAsTheBrowserNamesThem) {
   int codeless = 0, zoned = 0, novell = 0, q2 = 0;
   for (int i = 0; i < numdrives; ++i) {
     const drive_rec& r = drivetype[i];
-    ++labels[decode(r).label];
+    ++labels[browser_decode(r).label];
     codeless += no_code(r);
     zoned += r.zone_mark == '*';
     novell += r.novell_cert;
@@ -117,11 +117,25 @@ TEST_F(CatalogueTable, CategoriesAsTheBrowserNamesThem) {
   EXPECT_EQ(q2, 123);
 }
 
+// Every row decoded as a value, as the browser's decoding leaves the flags.
+TEST_F(CatalogueTable, RowDecodingAsAValue) {
+  for (int i = 0; i < numdrives; ++i) {
+    SCOPED_TRACE(row_name(i));
+    const drive_rec& r = drivetype[i];
+    shell::reset_program_state();
+    dtptr = &r;
+    std::memset(tstmodel, ' ', 8);
+    std::strcpy(tstmodel, no_code(r) ? r.oldmodel : r.model);
+    what_interface(tstmodel);
+    EXPECT_TRUE(decode(r) == decoded_flags());
+  }
+}
+
 TEST_F(CatalogueTable, FieldsWithinTheirRanges) {
   for (int i = 0; i < numdrives; ++i) {
     SCOPED_TRACE(row_name(i));
     const drive_rec& r = drivetype[i];
-    const Decoded d = decode(r);
+    const RowLabels d = browser_decode(r);
     const Fields f = fields(r);
     // Strings: terminated and padded with NULs, at most 7 and 10 characters in use.
     for (const char* s : {r.model, r.oldmodel}) {
@@ -165,7 +179,7 @@ TEST_F(CatalogueTable, CustomGeometryExactlyOnAtBusRows) {
   for (int i = 0; i < numdrives; ++i) {
     SCOPED_TRACE(row_name(i));
     const drive_rec& r = drivetype[i];
-    const Decoded d = decode(r);
+    const RowLabels d = browser_decode(r);
     const Fields f = fields(r);
     dtptr = &r;
     calc_params();
@@ -268,7 +282,7 @@ TEST_F(CatalogueTable, NumbersFollowTheNumberingScheme) {
   for (int i = 0; i < numdrives; ++i) {
     SCOPED_TRACE(row_name(i));
     const drive_rec& r = drivetype[i];
-    const Decoded d = decode(r);
+    const RowLabels d = browser_decode(r);
     const Fields f = fields(r);
     if (!no_code(r)) {
       EXPECT_TRUE(std::regex_match(r.model, code_patterns().at(d.label))) << d.label;
@@ -312,7 +326,7 @@ TEST_F(CatalogueTable, NumbersFollowTheNumberingScheme) {
     if (!no_code(r) && r.oldmodel[0] != '\0') {
       drive_rec as_old = r;
       std::strcpy(as_old.model, "----");
-      const Decoded o = decode(as_old);
+      const RowLabels o = browser_decode(as_old);
       EXPECT_EQ(o.form, d.form);
       EXPECT_EQ(o.label, d.label);
       EXPECT_EQ(std::atoi(std::strchr(r.oldmodel, '-') + 1), unformatted);
