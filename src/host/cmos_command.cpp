@@ -104,7 +104,6 @@ biostable::bios_type_rec user_geometry(const SetUserArg& u) {
 // family is known to keep.
 std::string install_refusal(const Options& o) {
   const system::Probe probe = system::probe();
-  system::ps2 = probe.ps2;
   if (probe.ps2 != 0)
     return "drive types are not installed on PS/2 models (their setup keeps them)";
   biostable::locate_table();
@@ -125,9 +124,7 @@ std::string install_refusal(const Options& o) {
 bool install(const Options& o, std::string& out) {
   if (o.set_type) {
     const int t = o.set_type->type;
-    biostable::found_type = static_cast<uint8_t>(t);
-    if (t != 0) biostable::besttypeptr = biostable::type_ptr(t);
-    if (!system::write_drive_type(o.set_type->drive, static_cast<uint8_t>(t))) return false;
+    if (system::install(o.set_type->drive, t) != system::Installed::installed) return false;
     out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
            std::to_string(t) + "\n";
     return true;

@@ -119,8 +119,6 @@ Result analyse(const Request& request) {
   Result out;
   Analysis& a = out.analysis;
   a.probe = system::probe();
-  system::at = a.probe.at;
-  system::ps2 = a.probe.ps2;
   a.at_class = a.probe.at == 1;
   if (a.at_class) {
     a.search = bt::locate_table();

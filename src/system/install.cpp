@@ -69,9 +69,7 @@ void install_type(int drive) {
   }
 
   if (yes(shell::c)) {
-    // A type the BIOS refuses is never written (the search offers none).
-    const bool installed =
-        !biostable::family_refuses(biostable::bios_family(), t) && write_drive_type(drive, t);
+    const bool installed = install(drive, t) == Installed::installed;
     type_drives_installed();
     if (installed) {
       winlib::wprint_string("\n New type installed             \n");
@@ -125,7 +123,7 @@ bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
   read_types();
   bool same = t == (drive == 0 ? drivec : drived);
   for (std::size_t i = 0; i < n; ++i) same = same && cmos_read(reg(i)) == bytes[i];
-  // Kept as write_drive_type keeps a type: committed, or undone when the commit fails.
+  // Kept as install keeps a type: committed, or undone when the commit fails.
   if (same) {
     set_bios_chksum();
     if (pc().commit_cmos()) return true;
@@ -136,27 +134,32 @@ bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
   return false;
 }
 
-bool write_drive_type(int drive, uint8_t t) {
+Installed install(int drive, int t) {
+  // A type the BIOS refuses is never written (the search offers none).
+  if (biostable::family_refuses(biostable::bios_family(), t)) return Installed::refused;
+  const auto type = static_cast<uint8_t>(t);
   const SavedTypes before = saved_types();
-  put_type(drive, t, before);
+  put_type(drive, type, before);
   // Type 0 has no table entry: the vector keeps what it holds.
   const uint8_t vector = drive == 0 ? 0x41 : 0x46;
   const machine::FarPtr old_vector = pc().get_vector(vector);
-  if (t != 0) setvector(vector);
+  if (t != 0) pc().set_vector(vector, biostable::type_ptr(t));
 
   read_types();
+  Installed out = Installed::not_read_back;
   if (t == (drive == 0 ? drivec : drived)) {
     set_bios_chksum();
     // Where the installation is kept: a CMOS image file is replaced here, with the types and
     // their checksum. When it cannot be, CMOS reads as the file holds it, and the installation
     // is undone as after a read-back that does not match.
-    if (pc().commit_cmos()) return true;
+    if (pc().commit_cmos()) return Installed::installed;
+    out = Installed::not_kept;
   }
   // The stored checksum only covers the old bytes: leave none of the new ones behind, the old
   // type with its own geometry.
   put_back(before);
   pc().set_vector(vector, old_vector);
-  return false;
+  return out;
 }
 
 void set_drivec_type() { install_type(0); }

@@ -46,13 +46,21 @@ void drives_installed();
 void type_drives_installed();
 
 // Installation and restart.
-// Installs type t for drive 0 or 1 (its parameter vector set to besttypeptr) and reads the
-// types back: when they match, the CMOS checksum is brought up to date, the CMOS committed
-// (machine::Machine::commit_cmos) and the result is true; otherwise, or when the commit fails,
-// the type registers and the vector are put back as they were.
-bool write_drive_type(int drive, uint8_t t);
+// What an installation of a table type did.
+enum class Installed : uint8_t {
+  installed,      // read back as written and committed
+  refused,        // a type the BIOS's family never offers: nothing was written
+  not_read_back,  // the types read back otherwise: put back as they were
+  not_kept,       // the commit failed: put back as they were
+};
+// Installs table type t (0: no drive) for drive 0 or 1 of the current machine's CMOS, its
+// parameter vector set to the entry of t, and reads the types back (drivec, drived): when they
+// match, the CMOS checksum is brought up to date and the CMOS committed
+// (machine::Machine::commit_cmos); otherwise, or when the commit fails, the type registers and
+// the vector are put back as they were.
+Installed install(int drive, int t);
 // Installs the BIOS's user type t for drive 0 or 1 with geometry g, its bytes at place in the
-// layout of the BIOS's setup (the control byte as g holds it), as write_drive_type installs a
+// layout of the BIOS's setup (the control byte as g holds it), as install installs a
 // table type: read back, the checksum brought up to date and CMOS committed when all match,
 // every byte put back as it was otherwise. The parameter vector is left to the next power-on
 // check.

@@ -177,6 +177,52 @@ TEST(Install, FailedReadBackLeavesCmosAsItWas) {
   }
 }
 
+// The installation without the dialog answers what happened, and reads neither the best type
+// nor its entry: the vector is set to the entry of the type it is given.
+TEST(Install, AnswersWhatHappened) {
+  const std::string award = "Award Modular BIOS v4.51G";
+  const struct {
+    const char* name;
+    int drive, type;
+    std::size_t failing_reg;  // 0: none
+    bool award;
+    sys::Installed expected;
+    uint8_t types_after;
+  } answers[] = {
+      {"type 5 for drive 1", 1, 5, 0, false, sys::Installed::installed, 0x25},
+      {"type 20 for drive 0", 0, 20, 0, false, sys::Installed::installed, 0xF0},
+      {"type 0 for drive 0", 0, 0, 0, false, sys::Installed::installed, 0x00},
+      {"extended register refuses the type", 0, 47, 0x19, false, sys::Installed::not_read_back,
+       0x20},
+      {"type 47 of an Award 4.51G", 0, 47, 0, true, sys::Installed::refused, 0x20},
+  };
+  for (const auto& c : answers) {
+    SCOPED_TRACE(c.name);
+    auto regs = TestCmos::at_setup(0x20);
+    if (c.failing_reg != 0) regs->failing.insert(c.failing_reg);
+    machine::PcConfig config = with_cmos(regs);
+    if (c.award) {
+      config.system_rom = machine::builtin_rom();
+      std::copy(award.begin(), award.end(), config.system_rom.begin() + 0x3000);
+    }
+    TestPc pc("", std::move(config));
+    bt::seektypes();
+    bt::counttypes();
+    bt::found_type = 9;
+    bt::besttypeptr = bt::type_ptr(9);
+    const uint8_t vector = c.drive == 0 ? 0x41 : 0x46;
+    const FarPtr old_vector = pc.pc().get_vector(vector);
+
+    EXPECT_EQ(sys::install(c.drive, c.type), c.expected);
+    EXPECT_EQ(regs->regs[0x12], c.types_after);
+    EXPECT_TRUE(sum_ok(*regs));
+    const bool moved = c.expected == sys::Installed::installed && c.type != 0;
+    EXPECT_EQ(pc.pc().get_vector(vector), moved ? bt::type_ptr(c.type) : old_vector);
+    EXPECT_EQ(bt::found_type, 9);
+    EXPECT_EQ(bt::besttypeptr, bt::type_ptr(9));
+  }
+}
+
 TEST(Install, RefusedOnPs2) {
   auto regs = TestCmos::at_setup(0x20);
   const auto before = regs->regs;
