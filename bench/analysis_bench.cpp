@@ -4,7 +4,6 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "report/report.h"
-#include "screens/browser.h"
 #include "shell/run.h"
 
 namespace gm::bench {
@@ -26,15 +25,15 @@ std::size_t location_bytes() {
 }
 
 void best_for_all_models() {
-  const bt::TableKept table;  // as the report reads it: once for all the models
+  const bt::TypeTable table = bt::read_type_table();  // as the report reads it: once for all
+  int types = 0;
   for (int i = 0; i < cat::numdrives; ++i) {
-    cat::dtptr = &cat::drivetype[i];
-    screens::decode_record(*cat::dtptr);
-    if (bt::type_rule() != bt::TypeRule::search) continue;
-    cat::drive_lbas();
-    bt::best_type_search();
+    const cat::drive_rec& r = cat::drivetype[i];
+    const cat::Decoded d = cat::decode(r);
+    if (bt::type_rule(d) != bt::TypeRule::search) continue;
+    types += bt::best_type(table, bt::drive_geometry(r, d.ide)).type;
   }
-  benchmark::DoNotOptimize(bt::found_type);
+  benchmark::DoNotOptimize(types);
 }
 
 // Every model's search reads each type of the table (16 bytes a type), as kept.

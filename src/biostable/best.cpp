@@ -65,13 +65,7 @@ DriveGeometry drive_geometry(const cat::drive_rec& r, bool at_bus) {
           cat::total_sectors(r.cyls, r.heads, r.spt)};
 }
 
-struct TableKept::Types {
-  TypeTable table;
-};
-
 namespace {
-
-GM_STATE(const TableKept::Types*) kept = nullptr;
 
 // A choice: its number and capacity.
 void choose(const TableType& t, float cap, BestType& best) {
@@ -133,12 +127,6 @@ constexpr shell::shade type_geometry_att = {0x1F, 0x07};
 
 }  // namespace
 
-TableKept::TableKept() : types_(std::make_unique<Types>(Types{read_type_table()})), before_(kept) {
-  kept = types_.get();
-}
-
-TableKept::~TableKept() { kept = before_; }
-
 TypeRule type_rule(const cat::Decoded& d) {
   if (d.scsi) return TypeRule::scsi;
   if (d.embxt && !d.ide) return TypeRule::xt_bus;
@@ -157,9 +145,7 @@ void best_type_search() {
   if (cat::dtptr == nullptr) return;
   DriveGeometry drive = drive_geometry(*cat::dtptr, cat::ide == 1);
   drive.sectors = cat::drivelbas;
-  TypeTable read;
-  if (kept == nullptr) read = read_type_table();
-  const BestType best = best_type(kept != nullptr ? kept->table : read, drive);
+  const BestType best = best_type(read_type_table(), drive);
   if (best.last_looked) cat::lbas = *best.last_looked;
   if (best.type == 0) return;
   found_type = static_cast<uint8_t>(best.type);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,23 +102,6 @@ enum class TypeRule : uint8_t { search, scsi, xt_bus };
 TypeRule type_rule(const catalogue::Decoded& d);
 // The same for the decode flags.
 TypeRule type_rule();
-// While one lives, the searches read the table's types once, as it was when this was made,
-// instead of at every search: for the best types of many drives over one table that does not
-// change meanwhile (a report of every catalogue model).
-class TableKept {
- public:
-  TableKept();
-  ~TableKept();
-  TableKept(const TableKept&) = delete;
-  TableKept& operator=(const TableKept&) = delete;
-
-  struct Types;
-
- private:
-  std::unique_ptr<Types> types_;
-  const Types* before_;
-};
-
 // User-definable type detection.
 GM_STATE_EXTERN int16_t foundcustom;
 void findcustom();
