@@ -81,8 +81,8 @@ std::string set_option_text(const Options& o) {
   const SetUserArg& u = *o.set_user;
   std::string text = "--set-user " + std::to_string(u.drive) + "=" + std::to_string(u.cyls) + "/" +
                      std::to_string(u.heads) + "/" + std::to_string(u.spt);
-  if (u.wpc >= 0 || u.lzone >= 0) text += "/" + std::to_string(u.wpc);
-  if (u.lzone >= 0) text += "/" + std::to_string(u.lzone);
+  if (u.wpc >= 0 || u.lzone >= 0) text.append(1, '/').append(std::to_string(u.wpc));
+  if (u.lzone >= 0) text.append(1, '/').append(std::to_string(u.lzone));
   return text;
 }
 
