@@ -15,7 +15,7 @@
 #include "host/output.h"
 #include "machine/cmos_sum.h"
 #include "machine/printable.h"
-#include "shell/run.h"
+#include "shell/run_context.h"
 #include "system/system.h"
 
 namespace gm::host {
@@ -173,12 +173,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;
-  machine::EmulatedPc pc(std::move(cfg.config), front);
-  machine::install(&pc);
-  struct Uninstall {
-    ~Uninstall() { machine::install(nullptr); }
-  } uninstall;
-  shell::reset_program_state();
+  shell::RunContext run(std::move(cfg.config), front);
+  machine::EmulatedPc& pc = run.pc();
   know_bios_family(pc);
   std::string out;
   std::string saved;  // what was saved, said even when the report of it cannot be written
