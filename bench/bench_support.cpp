@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "machine/rom.h"
-#include "shell/run.h"
 
 namespace gm::bench {
 
@@ -36,15 +35,17 @@ const std::vector<Image>& images() {
   return list;
 }
 
-Bench::Bench(const Image& image) {
+namespace {
+
+machine::PcConfig config_of(const Image& image) {
   machine::PcConfig config;
   config.system_rom = image.bytes;
-  pc_ = std::make_unique<machine::EmulatedPc>(std::move(config), front_);
-  machine::install(pc_.get());
-  shell::reset_program_state();
+  return config;
 }
 
-Bench::~Bench() { machine::install(nullptr); }
+}  // namespace
+
+Bench::Bench(const Image& image) : run_(config_of(image), front_) {}
 
 void read_floor(benchmark::State& state, std::size_t bytes) {
   static std::vector<uint64_t> buffer(128 * 1024 / sizeof(uint64_t), 0x0101010101010101ULL);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/headless.h"
-#include "machine/emulated_pc.h"
+#include "shell/run_context.h"
 
 namespace gm::bench {
 
@@ -29,12 +29,11 @@ std::string roms_dir();
 class Bench {
  public:
   explicit Bench(const Image& image);
-  ~Bench();
-  machine::EmulatedPc& pc() { return *pc_; }
+  machine::EmulatedPc& pc() { return run_.pc(); }
 
  private:
   host::HeadlessFrontEnd front_;
-  std::unique_ptr<machine::EmulatedPc> pc_;
+  shell::RunContext run_;
 };
 
 // Reads bytes bytes of memory (a 128 KiB buffer over and over), as fast as the machine can.

@@ -15,7 +15,7 @@
 #include "host/output.h"
 #include "machine/cmos_sum.h"
 #include "machine/printable.h"
-#include "shell/run.h"
+#include "shell/run_context.h"
 #include "system/system.h"
 
 namespace gm::host {
@@ -81,8 +81,8 @@ std::string set_option_text(const Options& o) {
   const SetUserArg& u = *o.set_user;
   std::string text = "--set-user " + std::to_string(u.drive) + "=" + std::to_string(u.cyls) + "/" +
                      std::to_string(u.heads) + "/" + std::to_string(u.spt);
-  if (u.wpc >= 0 || u.lzone >= 0) text += "/" + std::to_string(u.wpc);
-  if (u.lzone >= 0) text += "/" + std::to_string(u.lzone);
+  if (u.wpc >= 0 || u.lzone >= 0) text.append(1, '/').append(std::to_string(u.wpc));
+  if (u.lzone >= 0) text.append(1, '/').append(std::to_string(u.lzone));
   return text;
 }
 
@@ -170,12 +170,8 @@ int cmos_command(std::span<const char* const> args, const HostIo& io) {
   if (changes)
     for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
   HeadlessFrontEnd front;
-  machine::EmulatedPc pc(std::move(cfg.config), front);
-  machine::install(&pc);
-  struct Uninstall {
-    ~Uninstall() { machine::install(nullptr); }
-  } uninstall;
-  shell::reset_program_state();
+  shell::RunContext run(std::move(cfg.config), front);
+  machine::EmulatedPc& pc = run.pc();
   know_bios_family(pc);
   std::string out;
   std::string saved;  // what was saved, said even when the report of it cannot be written

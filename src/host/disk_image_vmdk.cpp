@@ -139,7 +139,10 @@ Descriptor parse(std::string_view text) {
   return d;
 }
 
-std::string quoted(std::string_view name) { return "\"" + machine::printable(name) + "\""; }
+std::string quoted(std::string_view name) {
+  std::string q(1, '"');
+  return q.append(machine::printable(name)).append(1, '"');
+}
 
 // What is wrong with one extent of a descriptor file in folder dir; empty when nothing is.
 std::string extent_fault(const std::string& dir, const Extent& e) {

@@ -10,7 +10,7 @@
 #include "host/options.h"
 #include "machine/printable.h"
 #include "report/report.h"
-#include "shell/run.h"
+#include "shell/run_context.h"
 
 namespace gm::host {
 namespace {
@@ -82,9 +82,8 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
   if (!cfg.error.empty()) return command_error(io, command, cfg.error);
   for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
   HeadlessFrontEnd front;
-  machine::EmulatedPc pc(std::move(cfg.config), front);
-  machine::install(&pc);
-  shell::reset_program_state();
+  shell::RunContext run(std::move(cfg.config), front);  // uninstalled also when analyse throws
+  machine::EmulatedPc& pc = run.pc();
   know_bios_family(pc);
   const report::Result r = report::analyse(req);
   report::Source source;
@@ -94,7 +93,6 @@ int write_report(const Options& o, const report::Request& req, const HostIo& io,
     source.cmos_size = pc.cmos().size();
     source.cmos_checksum_ok = pc.last_power_on().checksum_ok;
   }
-  machine::install(nullptr);
   if (!r.error.empty()) return command_error(io, command, r.error);
   const std::string out =
       o.json ? report::json(r.analysis, req, source) + "\n" : report::text(r.analysis, req, source);

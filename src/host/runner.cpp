@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "biostable/biostable.h"
 #include "host/headless.h"
@@ -23,6 +24,7 @@
 #include "machine/printable.h"
 #include "machine/rom.h"
 #include "machine/run_end.h"
+#include "shell/run_context.h"
 
 namespace gm::host {
 namespace {
@@ -262,7 +264,8 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
   std::unique_ptr<machine::FrontEnd> front;
   TerminalFrontEnd* term = nullptr;
   RunOutcome outcome;
-  std::unique_ptr<machine::EmulatedPc> pc;
+  std::optional<shell::RunContext> run;
+  machine::EmulatedPc* pc = nullptr;
   std::vector<uint8_t> cmos_at_start;
   bool memory_changed = false;  // the program wrote a CMOS that lives in memory only
   try {
@@ -277,15 +280,12 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
       if (!lines.empty()) term->show_notice(lines);
       front = std::move(t);
     }
-    pc = std::make_unique<machine::EmulatedPc>(std::move(cfg.config), front ? *front : *io.front);
+    pc = &run.emplace(std::move(cfg.config), front ? *front : *io.front).pc();
     if (o.cmos.empty()) cmos_at_start = contents(pc->cmos());
-    machine::install(pc.get());
     know_bios_family(*pc);
     outcome = run_program(program);
-    machine::install(nullptr);
     memory_changed = o.cmos.empty() && contents(pc->cmos()) != cmos_at_start;
   } catch (const std::exception& e) {
-    machine::install(nullptr);
     outcome.status = 1;
     outcome.error = e.what();
   }
@@ -338,7 +338,7 @@ int run_host(const Options& given, const Program& program, const HostIo& io) {
     print_line(io.err,
                "no --cmos: CMOS lived in memory only, nothing was saved (give --cmos FILE to keep "
                "an installation)");
-  pc.reset();
+  run.reset();
   front.reset();
   return outcome.status;
 }

@@ -22,7 +22,7 @@
 #include "machine/rom.h"
 #include "machine/rom_area.h"
 #include "report/report.h"
-#include "shell/run.h"
+#include "shell/run_context.h"
 
 namespace gm::host {
 namespace {
@@ -102,12 +102,7 @@ std::string analyse_image(std::vector<uint8_t> image, bool full, report::Analysi
   HeadlessFrontEnd front;
   machine::PcConfig config;
   config.rom_area = std::make_shared<const machine::RomArea>(std::move(image));
-  machine::EmulatedPc pc(std::move(config), front);
-  machine::install(&pc);
-  struct Uninstall {
-    ~Uninstall() { machine::install(nullptr); }
-  } uninstall;
-  shell::reset_program_state();
+  const shell::RunContext run(std::move(config), front);
   report::Request request;
   request.best = full;
   request.types = full;

@@ -157,8 +157,9 @@ ReadResult read_86box(const std::string& config, const ReadOptions& o) {
       vm.bios = chosen;
       bios = find_bios(*m, chosen);
       if (bios == nullptr) {
-        vm.missing.push_back("[" + std::string(m->section) + "] bios = " + chosen +
-                             ": not a BIOS of " + vm.machine + " (" + bios_names(*m) + ")");
+        std::string line(1, '[');
+        line.append(m->section).append("] bios = ").append(chosen);
+        vm.missing.push_back(line + ": not a BIOS of " + vm.machine + " (" + bios_names(*m) + ")");
       }
     }
     if (bios != nullptr) {

@@ -194,7 +194,10 @@ std::string cmos_file_name(const MachineEntry& m, std::string_view bios, std::st
     case Emulator::Mame: {
       std::string dir(m.name);
       for (std::size_t i = 1; i < m.bioses.size(); ++i) {
-        if (m.bioses[i].name == bios) dir += "_" + std::to_string(i);
+        if (m.bioses[i].name == bios) {
+          dir += '_';
+          dir += std::to_string(i);
+        }
       }
       return "nvram/" + dir + "/" + std::string(m.cmos_name);
     }

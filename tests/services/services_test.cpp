@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
-#include "shell/run.h"
+#include "shell/run_context.h"
 #include "support/harness.h"
 #include "system/system.h"
 
@@ -187,9 +187,7 @@ TEST(Waits, DropOneKeyTypedAheadAndTakeTheNext) {
     for (auto wait : {get_c, waitc}) {
       SCOPED_TRACE(k.keys);
       TypedAheadFrontEnd front(k.keys);
-      machine::EmulatedPc pc({}, front);
-      machine::install(&pc);
-      reset_program_state();
+      const RunContext run({}, front);
       try {
         wait();
       } catch (const machine::RunEnd&) {
@@ -197,7 +195,6 @@ TEST(Waits, DropOneKeyTypedAheadAndTakeTheNext) {
       }
       EXPECT_EQ(c, k.c);
       EXPECT_EQ(front.left(), k.left);
-      machine::install(nullptr);
     }
   }
 }

@@ -14,16 +14,11 @@ namespace gm::test {
 
 TestPc::TestPc(std::string_view keys, machine::PcConfig config) {
   add_keys(keys);
-  pc_ = std::make_unique<machine::EmulatedPc>(std::move(config), front_);
-  machine::install(pc_.get());
-  shell::reset_program_state();
-  host::know_bios_family(*pc_);
+  run_ = std::make_unique<shell::RunContext>(std::move(config), front_);
+  host::know_bios_family(run_->pc());
 }
 
-TestPc::~TestPc() {
-  shell::reset_program_state();
-  machine::install(nullptr);
-}
+TestPc::~TestPc() { shell::reset_program_state(); }
 
 void TestPc::add_keys(std::string_view script) {
   auto parsed = host::parse_key_script(script);
@@ -41,11 +36,11 @@ std::optional<machine::RunEnd> TestPc::run(const std::function<void()>& fn) {
 }
 
 uint8_t TestPc::ch(int col, int row) const {
-  return machine::cell_at(pc_->screen().cells, col, row).ch;
+  return machine::cell_at(run_->pc().screen().cells, col, row).ch;
 }
 
 uint8_t TestPc::attr(int col, int row) const {
-  return machine::cell_at(pc_->screen().cells, col, row).attr;
+  return machine::cell_at(run_->pc().screen().cells, col, row).attr;
 }
 
 std::string TestPc::text(int col, int row, int len) const {

@@ -11,6 +11,7 @@
 #include "host/headless.h"
 #include "machine/emulated_pc.h"
 #include "machine/run_end.h"
+#include "shell/run_context.h"
 #include "support/roms.h"
 
 namespace gm::test {
@@ -23,7 +24,7 @@ class TestPc {
   TestPc(const TestPc&) = delete;
   TestPc& operator=(const TestPc&) = delete;
 
-  machine::EmulatedPc& pc() { return *pc_; }
+  machine::EmulatedPc& pc() { return run_->pc(); }
   void add_keys(std::string_view script);
   [[nodiscard]] std::size_t keys_left() const { return front_.keys_left(); }
 
@@ -43,7 +44,7 @@ class TestPc {
 
  private:
   host::HeadlessFrontEnd front_;
-  std::unique_ptr<machine::EmulatedPc> pc_;
+  std::unique_ptr<shell::RunContext> run_;
 };
 
 // A temporary folder, removed with its contents at the end of the scope.
