@@ -100,6 +100,17 @@ test('the program\'s refusals of dropped files speak of the files, not of option
       page: 'The EVEN chip ibm5170-1984-even.bin and the ODD chip ami-286.bin: ',
     },
   ];
+  // Chips dropped one by one the wrong way round: the page's words, and no option.
+  const swapped = { even: join(roms, 'ibm5170-1984-odd.bin'), odd: even };
+  const n = new NativeDesk(swapped, false).run('');
+  assert.equal(n.status, 2);
+  assert.match(n.stderr, /the halves look swapped: try --rom-pair ODD EVEN/);
+  await openPage(swapped, null);
+  await startRun();
+  assert.equal(await page.evaluate(() => window.geomatch.status()), 2);
+  assert.equal(await messages(), 'The EVEN chip ibm5170-1984-odd.bin the ODD chip ' +
+    'ibm5170-1984-even.bin: the halves look swapped: drop the two chips the other way round, ' +
+    'or both at once\n');
   for (const c of cases) {
     const n = new NativeDesk({ ...c.files, segment: c.segment }, false).run('');
     assert.equal(n.status, 2, c.what);

@@ -150,7 +150,8 @@ const geomatchFiles = (() => {
       change(`${role}/${file.name}`, words);
     }
     if (changed) change(/^(--rom-pair|--rom|--option-rom|--cmos) /, '');
-    change(/try --rom-pair \S+ \S+/, 'drop the two chips the other way round, or both at once');
+    change(/try --rom-pair ODD EVEN( \(--rom-pair [^)]*\))?/,
+      'drop the two chips the other way round, or both at once');
     change(/^--delay-ms (\S*):/, 'the page\'s address, delay-ms=$1:');
     return changed ? text.charAt(0).toUpperCase() + text.slice(1) : line;
   }
