@@ -154,12 +154,6 @@ Scanned describe(const Files& f, std::vector<uint8_t> image, bool json) {
   return s;
 }
 
-void keep_mapped(std::vector<uint8_t>& image) {
-  if (image.size() > machine::kSystemRomWindow)
-    image.erase(image.begin(),
-                image.end() - static_cast<std::ptrdiff_t>(machine::kSystemRomWindow));
-}
-
 // Candidate i read, analysed and its line written, on one of the pool's threads.
 Scanned read_and_describe(const std::vector<Candidate>& candidates, std::size_t i, bool json) {
   const Candidate& c = candidates[i];
@@ -185,16 +179,13 @@ Scanned read_and_describe(const std::vector<Candidate>& candidates, std::size_t 
   if (c.files.size() == 2) {
     std::vector<uint8_t> even = std::move(image);
     image = machine::interleave(even, odd);
-    keep_mapped(image);
+    machine::keep_last_system_rom(image);
     // Chips named the other way round: what they make together says which is even.
-    if (!machine::not_a_system_bios(image).empty()) {
-      std::vector<uint8_t> swapped = machine::interleave(odd, even);
-      keep_mapped(swapped);
-      if (machine::not_a_system_bios(swapped).empty()) {
-        image = std::move(swapped);
-        std::swap(f.paths[0], f.paths[1]);
-        f.by_content = true;
-      }
+    if (machine::halves_look_swapped(image)) {
+      image = machine::interleave(odd, even);
+      machine::keep_last_system_rom(image);
+      std::swap(f.paths[0], f.paths[1]);
+      f.by_content = true;
     }
   } else if (c.one_of_several && chip_size(image.size()) &&
              !machine::not_a_system_bios(image).empty()) {
@@ -202,7 +193,7 @@ Scanned read_and_describe(const std::vector<Candidate>& candidates, std::size_t 
     chip.assign(mapped.begin(), mapped.end());
   }
   const std::size_t size = image.size();
-  keep_mapped(image);
+  machine::keep_last_system_rom(image);
   Scanned s = describe(f, std::move(image), json);
   s.size = size;
   s.chip = std::move(chip);

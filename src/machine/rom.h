@@ -32,6 +32,8 @@ std::string not_a_system_bios(std::span<const uint8_t> image);
 // Whether a BIOS split over two chips (image as interleaved from the halves given as even and
 // odd, and mapped) looks like a system BIOS only with the halves the other way round.
 bool halves_look_swapped(std::span<const uint8_t> image);
+// Keeps of a system ROM image what the machine maps: its last 128 KiB.
+void keep_last_system_rom(std::vector<uint8_t>& image);
 // Interleaves a BIOS split over two chips: even holds the bytes at even addresses. The two
 // halves are of one size.
 std::vector<uint8_t> interleave(std::span<const uint8_t> even, std::span<const uint8_t> odd);

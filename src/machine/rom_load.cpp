@@ -49,12 +49,12 @@ RomLoadResult read_image(const std::string& path, std::vector<uint8_t> buffer = 
   return r;
 }
 
+}  // namespace
+
 void keep_last_system_rom(std::vector<uint8_t>& image) {
   if (image.size() > kMaxSystemRom)
     image.erase(image.begin(), image.end() - static_cast<std::ptrdiff_t>(kMaxSystemRom));
 }
-
-}  // namespace
 
 RomLoadResult load_rom(const std::string& path, std::vector<uint8_t> buffer) {
   RomLoadResult r = read_image(path, std::move(buffer));
