@@ -52,11 +52,12 @@ uint8_t equipment(const CmosSetup& s) {
   return e;
 }
 
-// AMI's extended setup: 40h bit 7 marks it valid, 7Eh/7Fh hold the sum of 41h-7Dh.
+// AMI's extended setup: 40h bit 7 marks it valid, 7Eh (high byte) and 7Fh hold the 16-bit sum
+// of 41h-53h, the registers its POST adds up before it reports "XCMOS checksum failure".
 void put_ami_extended(std::vector<uint8_t>& b) {
   b[0x40] = 0x80;
   unsigned sum = 0;
-  for (std::size_t r = 0x41; r <= 0x7D; ++r) sum += b[r];
+  for (std::size_t r = 0x41; r <= 0x53; ++r) sum += b[r];
   b[0x7E] = static_cast<uint8_t>(sum >> 8);
   b[0x7F] = static_cast<uint8_t>(sum);
 }

@@ -181,7 +181,7 @@ TEST(CmosSetup, AmiExtendedSumCoversItsOwnRange) {
   s.ami_extended = true;
   std::vector<uint8_t> b = cmos_setup_contents(s);
   EXPECT_EQ(b[0x40], 0x80);
-  EXPECT_EQ((b[0x7E] << 8) | b[0x7F], 0);  // 41h-7Dh are zero
+  EXPECT_EQ((b[0x7E] << 8) | b[0x7F], 0);  // the summed 41h-53h are zero
   s.ami_extended = false;
   EXPECT_EQ(cmos_setup_contents(s)[0x40], 0x00);  // not asked: the area stays empty
 }
