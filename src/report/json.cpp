@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "machine/cp437.h"
+#include "report/disk.h"
 #include "report/report.h"
 
 namespace gm::report {
@@ -254,6 +255,7 @@ void json(JsonOut& out, const Analysis& a, const Request& request, const Source&
     out.text("drive_from", request.geometry_from);
   }
   best_members(out, a);
+  disk_members(out, a, request);
   out.end_object();
 }
 

@@ -13,6 +13,8 @@
 #include "biostable/biostable.h"
 #include "report/json_out.h"
 #include "system/system.h"
+#include "vm/config_lines.h"
+#include "vm/disk_fit.h"
 
 namespace gm::report {
 
@@ -33,9 +35,13 @@ struct Request {
   std::string model;                 // --model CODE ("QX" in front is optional); empty: not given
   std::optional<Geometry> geometry;  // --geometry, or the geometry of --disk-image
   std::string geometry_from;  // where the geometry came from, e.g. "disk image x.vhd (VHD footer)"
-  bool cmos = false;          // CMOS was given (--cmos): report its drive types
-  bool best = true;           // find the best types (the table of a scan shows none)
-  bool types = true;          // list the table's types (the table of a scan shows their count)
+  // Of a disk image: what its first sector says of the geometry its partitions were made with
+  // (none where no image was given), and the path of a raw one, which Bochs reads as it is.
+  std::optional<vm::PartitionsRead> partitions;
+  std::string raw_image;
+  bool cmos = false;  // CMOS was given (--cmos): report its drive types
+  bool best = true;   // find the best types (the table of a scan shows none)
+  bool types = true;  // list the table's types (the table of a scan shows their count)
 };
 
 struct ListedType {
@@ -97,6 +103,16 @@ struct Source {
   std::optional<bool> cmos_checksum_ok;
   std::string cmos_file;
 };
+
+// The disk of a request for one geometry in the emulators: the lines of their configurations
+// and what each makes of the best type on it (where the answer is a type).
+struct DiskView {
+  vm::Geometry geometry;
+  vm::ConfigLines configuration;
+  int type = 0;                  // the best type, 0 for none
+  std::vector<std::string> fit;  // vm::disk_fit_problems of the best type
+};
+std::optional<DiskView> disk_view(const Analysis& a, const Request& request);
 
 // The report for people: sections with the columns of the listings.
 std::string text(const Analysis& a, const Request& request, const Source& source);

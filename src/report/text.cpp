@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "machine/printable.h"
+#include "report/disk.h"
 #include "report/report.h"
 
 namespace gm::report {
@@ -174,6 +175,7 @@ std::string text(const Analysis& a, const Request& request, const Source& source
       }
     }
   }
+  disk_text(out, a, request);
   return out;
 }
 
