@@ -39,12 +39,12 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Creates the image at path with the default setup, locked. At a free name it is whole before
+// Creates the image at path holding contents, locked. At a free name it is whole before
 // it has the name; where the name is a link that leads nowhere yet, the kernel makes the file
 // where the link leads (if it lets this user follow the link) and it is written there. Returns
 // the open, locked file; an invalid one with why empty when another file took the name
 // meanwhile. Sets made to the place of the new file.
-UniqueFd create(const std::string& path, std::size_t size, std::string& why,
+UniqueFd create(const std::string& path, const std::vector<uint8_t>& contents, std::string& why,
                 std::optional<FilePlace>& made) {
   std::optional<FilePlace> place = place_of_name(path, why);
   if (!place) return {};
@@ -56,7 +56,7 @@ UniqueFd create(const std::string& path, std::size_t size, std::string& why,
       why = "the new file " + lock;
       return {};
     }
-    if (why = rep->write(default_cmos_contents(size)); !why.empty()) return {};
+    if (why = rep->write(contents); !why.empty()) return {};
     UniqueFd fd;
     bool existed = false;
     why = rep->commit_new(&fd, existed);
@@ -71,8 +71,7 @@ UniqueFd create(const std::string& path, std::size_t size, std::string& why,
   }
   if (std::string lock = lock_problem(fd.get()); !lock.empty()) return {};  // another run's
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return {};
-  const std::vector<uint8_t> bytes = default_cmos_contents(size);
-  if (const int e = write_all(fd.get(), bytes); e != 0 || ::fsync(fd.get()) != 0) {
+  if (const int e = write_all(fd.get(), contents); e != 0 || ::fsync(fd.get()) != 0) {
     why = std::strerror(e != 0 ? e : errno);
     return {};
   }
@@ -130,6 +129,11 @@ void set_cmos_checksum(std::span<uint8_t> bytes) {
 }
 
 CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_size) {
+  return open(given, default_cmos_contents(create_size));
+}
+
+CmosImage::Opened CmosImage::open(const std::string& given,
+                                  const std::vector<uint8_t>& create_contents) {
   Opened r;
   std::unique_ptr<CmosImage> image(new CmosImage());
   const std::string shown = printable(given);
@@ -150,7 +154,7 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
     if (!fd.valid()) {
       if (errno != ENOENT) return refuse(std::strerror(errno));
       std::string why;
-      fd = create(given, create_size, why, place);
+      fd = create(given, create_contents, why, place);
       if (!why.empty()) return refuse("cannot be created: " + why);
       if (!fd.valid()) continue;  // another run created it first: open that one
       image->created_ = true;
@@ -207,11 +211,11 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
   return r;
 }
 
-std::string CmosImage::save(const std::vector<uint8_t>& bytes) {
+std::string CmosImage::save(const std::vector<uint8_t>& bytes, bool resize) {
   std::string why;
   if (!writable_) {
     why = read_only_why_;
-  } else if (bytes.size() != bytes_.size()) {
+  } else if (!resize && bytes.size() != bytes_.size()) {
     why = "the new contents have another size";
   } else if (std::optional<FileReplacement> rep = FileReplacement::begin(place_, owner_, why)) {
     // Locked before it takes the image's name, so that no other run can take the image between.

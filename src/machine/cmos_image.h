@@ -40,6 +40,8 @@ class CmosImage {
   // Opens and locks the image at path (symbolic links followed by the kernel, with its
   // protections), or creates it with the default setup of create_size bytes when there is none.
   static Opened open(const std::string& path, std::size_t create_size = kCmosDefaultSize);
+  // The same, creating a missing image with create_contents (a CMOS image's size) instead.
+  static Opened open(const std::string& path, const std::vector<uint8_t>& create_contents);
 
   // The image file itself, as the kernel names it (printable).
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -47,9 +49,10 @@ class CmosImage {
   [[nodiscard]] const std::vector<uint8_t>& bytes() const { return bytes_; }
   [[nodiscard]] bool created() const { return created_; }
   [[nodiscard]] bool writable() const { return writable_; }
-  // Replaces the file with bytes, which keep its size. Returns an empty string, or why the
-  // image could not be saved; then the file and bytes() keep the old contents.
-  std::string save(const std::vector<uint8_t>& bytes);
+  // Replaces the file with bytes, which keep its size unless resize is set (a whole new
+  // image). Returns an empty string, or why the image could not be saved; then the file and
+  // bytes() keep the old contents.
+  std::string save(const std::vector<uint8_t>& bytes, bool resize = false);
 
  private:
   CmosImage() = default;

@@ -235,6 +235,7 @@ std::optional<NewSetup> setup_for(std::string_view target, const machine::ClockT
       return std::nullopt;
     }
     NewSetup s;
+    s.emulator = Emulator::Bochs;
     s.setup.size = 128;  // Bochs' own CMOS (max_reg 127)
     s.setup.drive_a = machine::DisketteType::None;
     s.setup.display = machine::DisplayKind::EgaVga;
@@ -248,7 +249,7 @@ std::optional<NewSetup> setup_for(std::string_view target, const machine::ClockT
             " machines known here (" + machine_names(*e) + ")";
     return std::nullopt;
   }
-  return NewSetup{machine_setup(*m, t), cmos_file_name(*m, "", "<config>")};
+  return NewSetup{machine_setup(*m, t), cmos_file_name(*m, "", "<config>"), *e, m->remaps_top};
 }
 
 std::string machine_names(Emulator e) {

@@ -75,6 +75,8 @@ std::optional<Emulator> emulator_named(std::string_view name);
 struct NewSetup {
   machine::CmosSetup setup;
   std::string file;
+  Emulator emulator = Emulator::Box86;
+  bool remaps_top = false;  // as MachineEntry's, for memory given anew
 };
 std::optional<NewSetup> setup_for(std::string_view target, const machine::ClockTime& t,
                                   std::string& error);
