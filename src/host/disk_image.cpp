@@ -10,6 +10,7 @@
 
 #include "host/disk_image_formats.h"
 #include "machine/fd.h"
+#include "vm/disk_fit.h"
 
 namespace gm::host {
 namespace disk_formats {
@@ -105,41 +106,17 @@ Found hdx(const ImageFile& f) {
 // file must hold every partition to its last sector.
 Found raw(const ImageFile& f) {
   const std::string format = "partition table";
-  const std::vector<uint8_t>& mbr = f.head;
-  if (mbr[510] != 0x55 || mbr[511] != 0xAA) return {};
-  uint64_t heads = 0, spt = 0, last_of_all = 0;
-  int last_partition = 0;
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t* e = &mbr[446 + 16 * i];
-    const uint64_t count = le(e + 12, 4);
-    if (e[4] == 0 || count == 0) continue;
-    if (e[0] != 0 && e[0] != 0x80) return {};  // not a partition table
-    const uint64_t last = le(e + 8, 4) + count - 1;
-    if (last_partition == 0 || last > last_of_all) {
-      last_of_all = last;
-      last_partition = i + 1;
-    }
-    const uint64_t end_head = e[5], end_sector = e[6] & 63u, end_cyl = ((e[6] & 0xC0u) << 2) | e[7];
-    if (end_sector == 0)
-      return refuse(format, "partition " + std::to_string(i + 1) + " ends at sector 0");
-    if (end_cyl == 1023) continue;  // beyond what CHS can say: no help
-    const uint64_t h = end_head + 1, s = end_sector;
-    if (heads != 0 && (h != heads || s != spt))
-      return refuse(format, "its partitions disagree on the heads and sectors per track");
-    heads = h;
-    spt = s;
-    if ((end_cyl * h + end_head) * s + end_sector - 1 != last)
-      return refuse(format, "partition " + std::to_string(i + 1) +
-                                " ends at a cylinder/head/sector that is not its last sector");
-  }
-  if (last_partition == 0)
+  const vm::PartitionsRead p = vm::partition_geometry(f.head);
+  if (!p.table) return {};
+  if (p.last_partition == 0)
     return refuse(format, "the partition table is empty: the geometry cannot be known");
-  if (last_of_all >= f.size / kSector)
-    return refuse(format, "truncated: partition " + std::to_string(last_partition) +
-                              " ends at sector " + std::to_string(last_of_all) +
+  if (!p.geometry && !p.beyond_chs) return refuse(format, p.why);
+  if (p.last_sector >= f.size / kSector)
+    return refuse(format, "truncated: partition " + std::to_string(p.last_partition) +
+                              " ends at sector " + std::to_string(p.last_sector) +
                               ", the file holds " + std::to_string(f.size / kSector) + " sectors");
-  if (heads == 0)
-    return refuse(format, "the partitions end beyond cylinder 1023: the geometry cannot be known");
+  if (!p.geometry) return refuse(format, p.why + ": the geometry cannot be known");
+  const uint64_t heads = p.geometry->heads, spt = p.geometry->sectors;
   return checked(format, f.size / (heads * spt * kSector), heads, spt, f.size);
 }
 
@@ -182,7 +159,11 @@ DiskImageResult read_disk_image(const std::string& path) {
     return out;
   }
   out = found.r;
-  if (!out.error.empty()) out.error = path + ": " + out.error;
+  if (!out.error.empty()) {
+    out.error = path + ": " + out.error;
+  } else {
+    read_first_sector(f, out);
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gm::host {
 
@@ -15,6 +16,10 @@ struct DiskImageResult {
   std::optional<DiskGeometry> geometry;
   std::string format;  // "VHD footer", "HDI header", "HDX header", "partition table"
   std::string error;   // one line naming the file and why it is refused; empty when usable
+  // The disk's first sector, where its partition table is: empty, with why, where the image
+  // keeps it in a way not read here (a compressed CHD, say).
+  std::vector<uint8_t> first_sector;
+  std::string first_sector_why;
 };
 
 // Reads what the image says about its geometry. A file that is none of the formats, a raw

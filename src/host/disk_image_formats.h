@@ -48,4 +48,7 @@ Found chd(const ImageFile& f);
 Found vmdk(const ImageFile& f);
 Found vdi(const ImageFile& f);
 
+// Fills the first sector of the disk of r, a geometry read from f.
+void read_first_sector(const ImageFile& f, DiskImageResult& r);
+
 }  // namespace gm::host::disk_formats

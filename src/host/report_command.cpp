@@ -69,6 +69,13 @@ report::Request report_request(const Options& o, std::string& error) {
     std::snprintf(from, sizeof from, " (%s: %u/%u/%u)", d.format.c_str(), d.geometry->cyls,
                   d.geometry->heads, d.geometry->spt);
     req.geometry_from = "disk image " + o.disk_image + from;
+    if (d.first_sector.empty()) {
+      req.partitions = vm::PartitionsRead{};
+      req.partitions->why = d.first_sector_why;
+    } else {
+      req.partitions = vm::partition_geometry(d.first_sector);
+    }
+    if (d.format == "partition table") req.raw_image = o.disk_image;  // Bochs reads it as it is
   } else if (!o.interface.empty()) {
     error = "--interface is the interface of the drive of --geometry or --disk-image";
   }

@@ -65,6 +65,7 @@ PartitionsRead partition_geometry(std::span<const uint8_t> mbr) {
   if (r.last_partition == 0) {
     r.why = "the partition table is empty";
   } else if (heads == 0) {
+    r.beyond_chs = true;
     r.why = "the partitions end beyond cylinder 1023";
   } else {
     r.geometry = PartitionGeometry{heads, spt};

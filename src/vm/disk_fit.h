@@ -26,6 +26,7 @@ struct PartitionsRead {
   // Why there is no geometry: no partition table, no partition, every partition ending beyond
   // cylinder 1023, partitions that disagree, an end that is not the partition's last sector.
   std::string why;
+  bool beyond_chs = false;   // every partition ends beyond cylinder 1023
   uint64_t last_sector = 0;  // the last sector of the partition that ends last
   int last_partition = 0;    // its number, 1 to 4; 0 when there is none
 };

@@ -452,3 +452,69 @@ TEST(DiskImage, VdiGeometryFromItsHeader) {
 
 }  // namespace
 }  // namespace gm::host
+
+namespace gm::host {
+namespace {
+
+// The first sector of the disk, where its partition table is, as each format keeps it: a raw
+// disk with a partition table turned into each format by qemu-img and chdman gives its own
+// first sector back; a disk never written gives zeros; what is not read says why.
+TEST(DiskImage, TheFirstSectorOfEachFormat) {
+  TempDir dir;
+  const Files file{dir};
+  const std::vector<uint8_t> disk = raw(615, 4, 17);
+  const std::vector<uint8_t> first(disk.begin(), disk.begin() + 512);
+  const std::string r = file("c.img", disk);
+  const auto convert = [&](const std::string& format, const std::string& name,
+                           const std::string& options = "") {
+    make("qemu-img convert -q -f raw -O " + format + (options.empty() ? "" : " -o " + options) +
+         " " + r + " " + dir.file(name));
+    return dir.file(name);
+  };
+  // qemu-img leaves a VDI's geometry 0: filled in as VirtualBox fills it.
+  std::vector<uint8_t> vdi = test::read_bytes(convert("vdi", "c.vdi"));
+  ASSERT_GE(vdi.size(), 512u);
+  put_le(vdi, 0x15C, 615, 4);
+  put_le(vdi, 0x160, 4, 4);
+  put_le(vdi, 0x164, 17, 4);
+  std::vector<uint8_t> hdx_disk = hdx(615, 4, 17, disk.size(), disk.size());
+  std::copy(disk.begin(), disk.end(), hdx_disk.begin() + 40);
+  make("chdman createhd -i " + r + " -o " + dir.file("none.chd") + " -chs 615,4,17 -c none 2>&1");
+  make("chdman createhd -i " + r + " -o " + dir.file("zip.chd") + " -chs 615,4,17 2>&1");
+  make("chdman createhd -o " + dir.file("blank.chd") + " -chs 615,4,17 -c none 2>&1");
+  const struct {
+    const char* what;
+    std::string path;
+    bool zeros;       // a disk never written
+    const char* why;  // not read: why; empty when read
+  } cases[] = {
+      {"raw", r, false, ""},
+      {"fixed VHD", convert("vpc", "f.vhd", "subformat=fixed"), false, ""},
+      {"dynamic VHD", convert("vpc", "d.vhd"), false, ""},
+      {"dynamic VHD never written", qemu_vhd(dir, "blank.vhd", "21M", false), true, ""},
+      {"sparse VMDK", convert("vmdk", "c.vmdk"), false, ""},
+      {"stream-optimized VMDK", convert("vmdk", "s.vmdk", "subformat=streamOptimized"), false,
+       "its grains are compressed"},
+      {"dynamic VDI", file("c.vdi", vdi), false, ""},
+      {"HDX", file("c.hdx", hdx_disk), false, ""},
+      {"uncompressed CHD", dir.file("none.chd"), false, ""},
+      {"blank CHD", dir.file("blank.chd"), true, ""},
+      {"compressed CHD", dir.file("zip.chd"), false, "a compressed CHD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DiskImageResult d = read_disk_image(c.path);
+    ASSERT_TRUE(d.geometry) << d.error;
+    if (*c.why != '\0') {
+      EXPECT_TRUE(d.first_sector.empty());
+      EXPECT_NE(d.first_sector_why.find(c.why), std::string::npos) << d.first_sector_why;
+    } else if (c.zeros) {
+      EXPECT_EQ(d.first_sector, std::vector<uint8_t>(512, 0)) << d.first_sector_why;
+    } else {
+      EXPECT_EQ(d.first_sector, first) << d.first_sector_why;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gm::host

@@ -40,6 +40,54 @@ TEST(ReportCommand, AnswersForAModelAGeometryAndADiskImage) {
       << disk.out;
 }
 
+// A disk image whose header gives 615/4/17 and whose partitions were made with 16 heads and 63
+// sectors per track: the report says what the best type makes of them, and gives the lines of
+// the emulators' configurations.
+TEST(ReportCommand, WhatTheEmulatorsMakeOfTheBestTypeOnADiskImage) {
+  TempDir dir;
+  constexpr uint32_t kData = 615 * 4 * 17 * 512, kHeader = 4096;
+  std::vector<uint8_t> b(kHeader + kData, 0);
+  const auto le = [&b](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  le(8, kHeader);  // an HDI header: its size, the data's, the sector's, then S, H, C
+  le(12, kData);
+  le(16, 512);
+  le(20, 17);
+  le(24, 4);
+  le(28, 615);
+  uint8_t* e = &b[kHeader + 446];  // one partition of cylinders 0-40 of 16 heads and 63 sectors
+  e[0] = 0x80;
+  e[4] = 0x06;
+  e[5] = 15;
+  e[6] = 63;
+  e[7] = 40;
+  const uint32_t first = 63, count = 41 * 16 * 63 - 63;
+  for (int i = 0; i < 4; ++i) {
+    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
+    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
+  }
+  b[kHeader + 510] = 0x55;
+  b[kHeader + 511] = 0xAA;
+  write_bytes(dir.file("d.hdi"), b);
+  const Result text = run_geomatch({"report", "--disk-image", "d.hdi"}, dir.path());
+  EXPECT_EQ(text.status, 0) << text.err;
+  for (const char* line :
+       {"\nPartitions           made with 16 heads and 63 sectors per track\n",
+        " on this disk  the partitions were made with 16 heads and 63 sectors per track: this "
+        "type reads them at the wrong sectors\n",
+        "\n86Box                [Hard disks] hdd_01_parameters = 17, 4, 615, 0, ide\n"})
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin\n" << text.out;
+  const Result json = run_geomatch({"report", "--disk-image", "d.hdi", "--json"}, dir.path());
+  EXPECT_EQ(json.status, 0) << json.err;
+  const auto disk = nlohmann::json::parse(json.out)["disk"];
+  EXPECT_EQ(disk["partitions"]["heads"], 16);
+  EXPECT_EQ(disk["partitions"]["spt"], 63);
+  ASSERT_EQ(disk["fit"].size(), 1u);
+  EXPECT_EQ(disk["configuration"]["chdman"], "chdman createhd -o disk.chd -chs 615,4,17");
+}
+
 // File names of any length stand whole on their lines, in report and in scan.
 TEST(ReportCommand, ALongFileNameStandsWholeOnItsLine) {
   TempDir dir;
