@@ -276,7 +276,55 @@ constexpr OptionSpec kOptions[] = {
        p.options.yes = true;
        return {};
      },
-     "with --fix-checksum: store the checksum without asking"},
+     "with --fix-checksum: store the checksum without asking; with --new: replace a FILE that "
+     "is there"},
+    {"--new", "", "", kCmosToolOptions,
+     [](ParsedOptions& p, const Given&) -> std::string {
+       p.options.new_setup = true;
+       return {};
+     },
+     "write a complete new setup (with --for) into FILE, or into the emulator's file in the VM "
+     "folder FILE (the current folder without FILE); a FILE that is there is refused without "
+     "--yes"},
+    {"--for", "", "EMULATOR[:MACHINE]", kCmosToolOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       std::string why;
+       if (!vm::setup_for(g.arg(), {}, why)) return g.about() + why;
+       p.options.setup_for = std::string(g.arg());
+       return {};
+     },
+     "the emulator (86box, pcem, bochs, mame) and its machine whose setup --new writes: the size "
+     "and file name it reads, and the diskettes, memory and display of a new VM of it"},
+    {"--copy-setup", "", "FROM", kCmosToolOptions,
+     [](ParsedOptions& p, const Given& g) { return set_file(p.options.copy_setup, g); },
+     "take the setup (registers 10h-2Dh) from the CMOS image FROM, with a fresh checksum: into "
+     "FILE, or into the new setup of --new"},
+    {"--diskettes", "", "A[,B]", kSetupOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       std::array<machine::DisketteType, 2> d{};
+       if (std::string why = vm::parse_diskettes(g.arg(), d); !why.empty()) return g.about() + why;
+       p.options.setup_choices.diskettes = d;
+       return {};
+     },
+     "the diskette drives of a new setup, each none, 360k, 1.2m, 720k or 1.44m (B: none when "
+     "left out)"},
+    {"--memory", "", "SIZE", kSetupOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       unsigned kib = 0;
+       if (std::string why = vm::parse_memory(g.arg(), kib); !why.empty()) return g.about() + why;
+       p.options.setup_choices.memory_kib = kib;
+       return {};
+     },
+     "all the RAM of a new setup, in KiB or with k or m (1664k, 4m), counted as the machine's "
+     "POST counts it"},
+    {"--display", "", "KIND", kSetupOptions,
+     [](ParsedOptions& p, const Given& g) -> std::string {
+       machine::DisplayKind d{};
+       if (std::string why = vm::parse_display(g.arg(), d); !why.empty()) return g.about() + why;
+       p.options.setup_choices.display = d;
+       return {};
+     },
+     "the display of a new setup: ega, vga, cga, cga40 or mono"},
     {"--help", "-h", "", kInfoOptions,
      [](ParsedOptions& p, const Given&) -> std::string {
        p.action = Action::help;

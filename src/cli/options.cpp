@@ -44,8 +44,14 @@ constexpr struct {
 
 // Options that exclude each other.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
-    {"--rom", "--rom-pair"},     {"--keys", "--keys-file"},      {"--model", "--geometry"},
-    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--set-user"}};
+    {"--rom", "--rom-pair"},         {"--keys", "--keys-file"},
+    {"--model", "--geometry"},       {"--model", "--disk-image"},
+    {"--geometry", "--disk-image"},  {"--set-type", "--set-user"},
+    {"--new", "--set-type"},         {"--new", "--set-user"},
+    {"--new", "--fix-checksum"},     {"--copy-setup", "--set-type"},
+    {"--copy-setup", "--set-user"},  {"--copy-setup", "--fix-checksum"},
+    {"--copy-setup", "--diskettes"}, {"--copy-setup", "--memory"},
+    {"--copy-setup", "--display"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;

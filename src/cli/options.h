@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/emulated_pc.h"
+#include "vm/setup_choices.h"
 
 namespace gm::cli {
 
@@ -66,6 +67,10 @@ struct Options {
   std::optional<SetUserArg> set_user;   // --set-user DRIVE=C/H/S[/WPC[/LZ]]
   bool fix_checksum = false;            // --fix-checksum
   bool yes = false;                     // --yes: no question on a terminal
+  bool new_setup = false;               // --new: cmos writes a new setup
+  std::string setup_for;                // --for EMULATOR[:MACHINE]
+  std::string copy_setup;               // --copy-setup FROM
+  vm::SetupChoices setup_choices;       // --diskettes, --memory, --display
   std::vector<std::string> operands;    // the arguments that are no options (scan, cmos)
 };
 
@@ -87,10 +92,12 @@ enum OptionGroups : unsigned {
   kAllOptions = 271,      // the full-screen program's: these and kCmosCreateOptions
   kReportOptions = 16,    // report: --model, --geometry, --interface, --disk-image, --json
   kScanOptions = 32,      // scan: --json
-  kCmosToolOptions = 64,  // cmos: --set-type, --set-user, --fix-checksum, --yes
+  kCmosToolOptions = 64,  // cmos: --set-type, --set-user, --fix-checksum, --yes, --new, --for,
+                          // --copy-setup
   kOperands = 128,        // arguments that are no options are taken, not refused
 
   kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates
+  kSetupOptions = 512,           // a new setup's --diskettes, --memory, --display
   kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 

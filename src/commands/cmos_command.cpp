@@ -21,16 +21,20 @@
 namespace gm::commands {
 namespace {
 
-constexpr unsigned kCmosGroups =
-    cli::kPcOptions | cli::kCmosToolOptions | cli::kInfoOptions | cli::kOperands;
+constexpr unsigned kCmosGroups = cli::kPcOptions | cli::kCmosToolOptions | cli::kSetupOptions |
+                                 cli::kInfoOptions | cli::kOperands;
 
 constexpr const char* kCmosUsage =
     "Usage: geomatch cmos FILE [--set-type DRIVE=N |\n"
     "                           --set-user DRIVE=C/H/S[/WPC[/LZ]]]\n"
     "                          [--fix-checksum [--yes]] [ROM options]\n"
+    "       geomatch cmos [FILE | FOLDER] --new --for EMULATOR[:MACHINE] [--yes]\n"
+    "                          [--diskettes A[,B]] [--memory SIZE] [--display KIND]\n"
+    "                          [--copy-setup FROM]\n"
+    "       geomatch cmos FILE --copy-setup FROM\n"
     "The drive types of a CMOS image (with the geometry the BIOS of the ROM options,\n"
     "or of the built-in machine, uses for them), its size and whether its checksum\n"
-    "agrees.\n";
+    "agrees; or a new setup for an emulator's machine, or a setup moved between images.\n";
 
 std::string drive_line(int d, int16_t type) {
   char line[160];
@@ -156,6 +160,9 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   cli::ParsedOptions parsed;
   if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;
   cli::Options o = parsed.options;
+  if (o.new_setup || !o.setup_for.empty() || !o.copy_setup.empty() || o.setup_choices.diskettes ||
+      o.setup_choices.memory_kib || o.setup_choices.display)
+    return cmos_setup_command(o, io);
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   o.cmos = o.operands.front();
   struct stat st {};

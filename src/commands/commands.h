@@ -31,5 +31,7 @@ int command_error(const runner::HostIo& io, std::string_view name, const std::st
 int report_command(std::span<const char* const> args, const runner::HostIo& io);
 int scan_command(std::span<const char* const> args, const runner::HostIo& io);
 int cmos_command(std::span<const char* const> args, const runner::HostIo& io);
+// cmos --new and --copy-setup, with the options parsed.
+int cmos_setup_command(const cli::Options& options, const runner::HostIo& io);
 
 }  // namespace gm::commands

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "host/disk_image.h"
+#include "commands/disk_image.h"
 #include "vm/vm.h"
 #include "vm/vm_fixture.h"
 
@@ -72,7 +72,7 @@ TEST(ConfigLines, ChdmansLineMakesADiskOfTheGeometry) {
     TempDir dir;
     ASSERT_EQ(std::system(("cd " + dir.path() + " && " + l.chdman + " >/dev/null 2>&1").c_str()),
               0);
-    const host::DiskImageResult d = host::read_disk_image(dir.file("disk.chd"));
+    const commands::DiskImageResult d = commands::read_disk_image(dir.file("disk.chd"));
     ASSERT_TRUE(d.geometry) << d.error;
     EXPECT_EQ((Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt}), c.g);
   }
