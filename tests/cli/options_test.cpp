@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +234,47 @@ TEST(Options, HelpSaysWhatEachOptionDoesInItsCommand) {
   const std::string cmos_help = unwrapped(options_help(kPcOptions | kCmosToolOptions));
   EXPECT_NE(cmos_help.find("the types --set-type may"), std::string::npos) << cmos_help;
   EXPECT_NE(cmos_help.find("not installed): pc, xt,"), std::string::npos) << cmos_help;
+}
+
+// The options of a new setup: what each sets, and the refusals that name the option.
+TEST(Options, ANewSetupsOptionsSetTheirFieldsOrNameWhatIsWrong) {
+  const unsigned cmos = kCmosToolOptions | kSetupOptions | kOperands;
+  const std::vector<const char*> args = {"vm",          "--new",     "--for",    "pcem:ami286",
+                                         "--diskettes", "1.2m,360k", "--memory", "2m",
+                                         "--display",   "mono",      "--yes"};
+  const auto p = parse_options(args, cmos);
+  ASSERT_EQ(p.error, "");
+  const Options& o = p.options;
+  EXPECT_TRUE(o.new_setup);
+  EXPECT_TRUE(o.yes);
+  EXPECT_EQ(o.setup_for, "pcem:ami286");
+  EXPECT_EQ(o.setup_choices.diskettes,
+            (std::array{machine::DisketteType::M1200, machine::DisketteType::K360}));
+  EXPECT_EQ(o.setup_choices.memory_kib, 2048u);
+  EXPECT_EQ(o.setup_choices.display, machine::DisplayKind::Mono);
+  const std::vector<const char*> copy = {"to.nvr", "--copy-setup", "from.nvr"};
+  EXPECT_EQ(parse_options(copy, cmos).options.copy_setup, "from.nvr");
+
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } refused[] = {
+      {{"--for", "qemu"},
+       "--for qemu: qemu: not an emulator known here (86Box, PCem, Bochs, MAME)"},
+      {{"--for", "mame:ibm5160"}, "--for mame:ibm5160: ibm5160: not among the MAME machines"},
+      {{"--diskettes", "2.88m"}, "--diskettes 2.88m: \"2.88m\" is no diskette drive"},
+      {{"--memory", "1g"}, "--memory 1g: \"1g\" is no amount of memory"},
+      {{"--display", "hgc"}, "--display hgc: \"hgc\" is no display (ega, vga, cga, cga40 or mono)"},
+      {{"--copy-setup", ""}, "option --copy-setup needs a file name"},
+      {{"--new", "--set-type", "0=2"}, "--new and --set-type cannot be used together"},
+      {{"--copy-setup", "a", "--memory", "4m"},
+       "--copy-setup and --memory cannot be used together"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(joined(r.args));
+    EXPECT_EQ(parse_options(r.args, cmos).error.rfind(r.error, 0), 0u)
+        << parse_options(r.args, cmos).error;
+  }
 }
 
 }  // namespace
