@@ -132,6 +132,12 @@ void read_setup(const IniSections& ini, bool remaps_top, Vm& vm) {
 
 }  // namespace
 
+std::string_view box86_bus(Controller c) {
+  const auto bus = std::find_if(std::begin(kBuses), std::end(kBuses),
+                                [c](const Bus& b) { return b.controller == c; });
+  return bus == std::end(kBuses) ? "ide" : bus->name;
+}
+
 ReadResult read_86box(const std::string& config, const ReadOptions& o) {
   std::string error;
   const std::optional<std::string> text = read_text(config, error);

@@ -24,6 +24,10 @@ std::vector<std::string_view> bios_file_list(const BiosChoice& b);
 // MDA's or a Hercules' (InColor too) monochrome, every other card's EGA/VGA.
 machine::DisplayKind display_of(std::string_view card);
 
+// 86Box's name of a fixed disk's bus in hdd_NN_parameters (mfm, xta, esdi, ide, scsi); ide
+// for a controller it has no bus of.
+std::string_view box86_bus(Controller c);
+
 // The last step of every reader: the warning when a process holds the VM's files open (an
 // emulator running on it, which writes its CMOS file back when it exits).
 void finish(Vm& vm);
