@@ -37,8 +37,9 @@ std::string read_image(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   const auto size = static_cast<std::size_t>(st.st_size);
   if (!machine::cmos_image_size(size))
-    return "not a CMOS image: " + std::to_string(size) +
-           " bytes (a CMOS image is 64, 128, 256 or 512 bytes)";
+    return std::string("not a CMOS image: ")
+        .append(std::to_string(size))
+        .append(" bytes (a CMOS image is 64, 128, 256 or 512 bytes)");
   bytes.resize(size);
   std::size_t done = 0;
   while (done < size) {
@@ -150,9 +151,14 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
     if (const std::string why = machine::copy_cmos_setup(from, bytes); !why.empty())
       return fail("--copy-setup " + o.copy_setup + ": " + why + "; nothing changed");
     if (const std::string why = image.image->save(bytes); !why.empty()) return fail(why, 1);
-    const std::string out = "Setup copied from " + printable(o.copy_setup) + " into " +
-                            image.image->path() + " (registers 10h-2Dh), " +
-                            std::to_string(bytes.size()) + " bytes\n" + setup_lines(bytes);
+    std::string out = "Setup copied from ";
+    out.append(printable(o.copy_setup))
+        .append(" into ")
+        .append(image.image->path())
+        .append(" (registers 10h-2Dh), ")
+        .append(std::to_string(bytes.size()))
+        .append(" bytes\n")
+        .append(setup_lines(bytes));
     if (const std::string why = runner::write_checked(io.out, out); !why.empty())
       return fail(why + "; all the same, the setup is copied into " + file, 1);
     return 0;
@@ -197,11 +203,19 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
     if (!o.yes) return fail(path + ": appeared while the setup was made; nothing changed");
     if (why = image.image->save(bytes, true); !why.empty()) return fail(why, 1);
   }
-  std::string out = "New setup written: " + image.image->path() + ", " +
-                    std::to_string(bytes.size()) + " bytes, for " + o.setup_for;
+  std::string out = "New setup written: ";
+  out.append(image.image->path())
+      .append(", ")
+      .append(std::to_string(bytes.size()))
+      .append(" bytes, for ")
+      .append(o.setup_for);
   if (!setup->file.empty())
-    out += " (" + std::string(vm::emulator_name(setup->emulator)) + " reads " + setup->file + ")";
-  out += "\n" + setup_lines(bytes);
+    out.append(" (")
+        .append(vm::emulator_name(setup->emulator))
+        .append(" reads ")
+        .append(setup->file)
+        .append(")");
+  out.append("\n").append(setup_lines(bytes));
   if (const std::string fail_why = runner::write_checked(io.out, out); !fail_why.empty())
     return fail(fail_why + "; all the same, the setup is written to " + path, 1);
   return 0;

@@ -58,7 +58,7 @@ void disk_text(std::string& out, const Analysis& a, const Request& request) {
   out += "86Box                [Hard disks] " + c.box86 + "\n";
   for (std::size_t i = 0; i < c.pcem.size(); ++i)
     out += (i == 0 ? "PCem                 " : "                     ") + c.pcem[i] + "\n";
-  out += "Bochs                " + machine::printable(c.bochs) + "\n";
+  out.append("Bochs                ").append(machine::printable(c.bochs)).append("\n");
   out += "MAME                 " + c.chdman + "\n";
   out +=
       formatted("Raw image            %llu bytes\n", static_cast<unsigned long long>(c.raw_bytes));

@@ -49,7 +49,7 @@ PartitionsRead partition_geometry(std::span<const uint8_t> mbr) {
     }
     const uint32_t end_head = e[5], end_sector = e[6] & 63u;
     const uint32_t end_cyl = ((e[6] & 0xC0u) << 2) | e[7];
-    const std::string name = "partition " + std::to_string(i + 1);
+    const std::string name = std::string("partition ").append(std::to_string(i + 1));
     if (end_sector == 0 && r.why.empty()) r.why = name + " ends at sector 0";
     if (end_sector == 0 || end_cyl == 1023) continue;  // beyond what CHS can say: no help
     const uint32_t h = end_head + 1, s = end_sector;
@@ -75,7 +75,7 @@ PartitionsRead partition_geometry(std::span<const uint8_t> mbr) {
 
 std::vector<std::string> disk_fit_problems(const DiskFit& f) {
   std::vector<std::string> lines;
-  const std::string type = "type " + std::to_string(f.type);
+  const std::string type = std::string("type ").append(std::to_string(f.type));
   const bool bochs = !f.emulator || *f.emulator == Emulator::Bochs;
   if (bochs && f.disk && f.disk->heads != 0 && f.disk->sectors != 0) {
     // Bochs aborts the BIOS's "initialize drive parameters" unless the sectors per track and

@@ -14,6 +14,12 @@ namespace {
 using machine::DisketteType;
 using machine::DisplayKind;
 
+// The word in double quotes, for messages.
+std::string quoted(std::string_view word) {
+  std::string q(1, '"');
+  return q.append(word).append(1, '"');
+}
+
 std::string lower(std::string_view s) {
   std::string l(s);
   std::transform(l.begin(), l.end(), l.begin(),
@@ -63,8 +69,7 @@ std::string parse_diskettes(std::string_view text, std::array<DisketteType, 2>& 
   for (int i = 0; i < 2; ++i) {
     const std::optional<uint8_t> t = named(kDiskettes, words[i]);
     if (!t)
-      return "\"" + std::string(words[i]) +
-             "\" is no diskette drive (none, 360k, 1.2m, 720k or 1.44m)";
+      return quoted(words[i]).append(" is no diskette drive (none, 360k, 1.2m, 720k or 1.44m)");
     drives[static_cast<std::size_t>(i)] = static_cast<DisketteType>(*t);
   }
   return {};
@@ -77,17 +82,16 @@ std::string parse_memory(std::string_view text, unsigned& kib) {
     ++digits;
   const std::string unit = t.substr(digits);
   if (digits == 0 || (unit != "" && unit != "k" && unit != "m"))
-    return "\"" + std::string(text) + "\" is no amount of memory (KiB, or with k or m: 1664k, 4m)";
+    return quoted(text).append(" is no amount of memory (KiB, or with k or m: 1664k, 4m)");
   const unsigned long n = std::stoul(t.substr(0, digits)) * (unit == "m" ? 1024 : 1);
-  if (n < 64 || n > 65536)
-    return "\"" + std::string(text) + "\": the memory must be 64 KiB to 64 MiB";
+  if (n < 64 || n > 65536) return quoted(text).append(": the memory must be 64 KiB to 64 MiB");
   kib = static_cast<unsigned>(n);
   return {};
 }
 
 std::string parse_display(std::string_view text, DisplayKind& display) {
   const std::optional<uint8_t> d = named(kDisplays, text);
-  if (!d) return "\"" + std::string(text) + "\" is no display (ega, vga, cga, cga40 or mono)";
+  if (!d) return quoted(text).append(" is no display (ega, vga, cga, cga40 or mono)");
   display = static_cast<DisplayKind>(*d);
   return {};
 }
