@@ -37,7 +37,7 @@ Result<void> lock(int fd) {
   return errno_error(errno).within("cannot be locked");
 }
 
-// A lock of the new file of a replacement that failed.
+// The new file of a replacement could not be locked: why, as the message tells it.
 Error of_new_file(const Error& locked) {
   std::string why = "the new file ";
   why += locked.message();
