@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "machine/fd.h"
@@ -17,8 +16,8 @@ namespace {
 constexpr std::size_t kMaxImage = 1024 * 1024;
 constexpr std::size_t kMaxSystemRom = kSystemRomWindow;
 
-Error refused(const std::string& path, const std::string& reason, int code = 0) {
-  return Error{printable(path), reason, code};
+Error refused(const std::string& path, const std::string& reason) {
+  return Error{printable(path), reason};
 }
 
 // Reads a whole image; refuses a missing, unreadable, empty or oversized file.
