@@ -29,26 +29,28 @@ bool is_dir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The whole CMOS image at path, or why not.
-std::string read_image(const std::string& path, std::vector<uint8_t>& bytes) {
+// The whole CMOS image at path.
+machine::Result<std::vector<uint8_t>> read_image(const std::string& path) {
   const machine::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+    return machine::Error{path, std::strerror(errno), errno};
+  if (!S_ISREG(st.st_mode)) return machine::Error{path, "not a regular file"};
   const auto size = static_cast<std::size_t>(st.st_size);
   if (!machine::cmos_image_size(size))
-    return std::string("not a CMOS image: ")
-        .append(std::to_string(size))
-        .append(" bytes (a CMOS image is 64, 128, 256 or 512 bytes)");
-  bytes.resize(size);
+    return machine::Error{path, std::string("not a CMOS image: ")
+                                    .append(std::to_string(size))
+                                    .append(" bytes (a CMOS image is 64, 128, 256 or 512 bytes)")};
+  std::vector<uint8_t> bytes(size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::read(fd.get(), bytes.data() + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? std::strerror(errno) : "it changed while it was read";
+    if (n < 0) return machine::Error{path, std::strerror(errno), errno};
+    if (n == 0) return machine::Error{path, "it changed while it was read"};
     done += static_cast<std::size_t>(n);
   }
-  return {};
+  return bytes;
 }
 
 // The clock of a new setup: this computer's local time, as DOS keeps it in the RTC.
@@ -132,8 +134,9 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
 
   std::vector<uint8_t> from;
   if (!o.copy_setup.empty()) {
-    if (const std::string why = read_image(o.copy_setup, from); !why.empty())
-      return fail("--copy-setup " + o.copy_setup + ": " + why);
+    machine::Result<std::vector<uint8_t>> read = read_image(o.copy_setup);
+    if (!read) return fail(std::string("--copy-setup ").append(read.error().message()));
+    from = std::move(*read);
   }
 
   if (!o.new_setup) {
@@ -144,17 +147,18 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
       return fail(file +
                   ": no such file (--copy-setup changes an image that is there; --new "
                   "--for EMULATOR makes one)");
-    machine::CmosImage::Opened image = machine::CmosImage::open(file);
-    if (!image.image) return fail(image.error);
-    if (!image.warning.empty()) return fail(image.warning + ": nothing changed");
-    std::vector<uint8_t> bytes = image.image->bytes();
+    machine::Result<machine::CmosImage::Opened> image = machine::CmosImage::open(file);
+    if (!image) return fail(image.error().message());
+    if (!image->warning.empty()) return fail(image->warning + ": nothing changed");
+    std::vector<uint8_t> bytes = image->image->bytes();
     if (const std::string why = machine::copy_cmos_setup(from, bytes); !why.empty())
       return fail("--copy-setup " + o.copy_setup + ": " + why + "; nothing changed");
-    if (const std::string why = image.image->save(bytes); !why.empty()) return fail(why, 1);
+    if (machine::Result<void> saved = image->image->save(bytes); !saved)
+      return fail(saved.error().message(), 1);
     std::string out = "Setup copied from ";
     out.append(printable(o.copy_setup))
         .append(" into ")
-        .append(image.image->path())
+        .append(image->image->path())
         .append(" (registers 10h-2Dh), ")
         .append(std::to_string(bytes.size()))
         .append(" bytes\n")
@@ -181,8 +185,8 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
   std::string path = given;
   const bool in_folder = o.operands.empty() || is_dir(given);
   if (in_folder) {
-    std::optional<std::string> p = vm::setup_path_in(given, *setup, why);
-    if (!p) return fail(why);
+    machine::Result<std::string> p = vm::setup_path_in(given, *setup);
+    if (!p) return fail(p.error().message());
     path = *p;
     if (o.operands.empty()) {  // named as from the current folder
       path.erase(0, 2);
@@ -196,15 +200,16 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
   if (in_folder) {
     if (why = make_folders(given, path); !why.empty()) return fail(why, 1);
   }
-  machine::CmosImage::Opened image = machine::CmosImage::open(path, bytes);
-  if (!image.image) return fail(image.error);
-  if (!image.warning.empty()) return fail(image.warning + ": nothing changed");
-  if (!image.image->created()) {
+  machine::Result<machine::CmosImage::Opened> image = machine::CmosImage::open(path, bytes);
+  if (!image) return fail(image.error().message());
+  if (!image->warning.empty()) return fail(image->warning + ": nothing changed");
+  if (!image->image->created()) {
     if (!o.yes) return fail(path + ": appeared while the setup was made; nothing changed");
-    if (why = image.image->save(bytes, true); !why.empty()) return fail(why, 1);
+    if (machine::Result<void> saved = image->image->save(bytes, true); !saved)
+      return fail(saved.error().message(), 1);
   }
   std::string out = "New setup written: ";
-  out.append(image.image->path())
+  out.append(image->image->path())
       .append(", ")
       .append(std::to_string(bytes.size()))
       .append(" bytes, for ")

@@ -105,21 +105,19 @@ void apply_choices(const SetupChoices& c, NewSetup& s) {
   if (c.display) s.setup.display = *c.display;
 }
 
-std::optional<std::string> setup_path_in(const std::string& dir, const NewSetup& s,
-                                         std::string& error) {
-  if (s.emulator == Emulator::Bochs) {
-    error = "Bochs reads the CMOS file its bochsrc names (cmosimage: file=...): give that name";
-    return std::nullopt;
-  }
+machine::Result<std::string> setup_path_in(const std::string& dir, const NewSetup& s) {
+  if (s.emulator == Emulator::Bochs)
+    return machine::Error{
+        {}, "Bochs reads the CMOS file its bochsrc names (cmosimage: file=...): give that name"};
   std::string file = s.file;
   if (const std::size_t at = file.find("<config>"); at != std::string::npos) {
     std::vector<std::string> names = configurations(dir + "/configs");
     if (names.empty()) names = configurations(dir);
     if (names.size() != 1) {
-      error = "PCem names the CMOS file after the VM's configuration (" + file + "), and " + dir +
-              (names.empty() ? " holds no configuration (configs/NAME.cfg)" : " holds several") +
-              ": give the file's name";
-      return std::nullopt;
+      std::string why = "PCem names the CMOS file after the VM's configuration (";
+      why.append(file).append("), and ").append(dir);
+      why.append(names.empty() ? " holds no configuration (configs/NAME.cfg)" : " holds several");
+      return machine::Error{{}, why.append(": give the file's name")};
     }
     file.replace(at, 8, names.front());
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "machine/cmos_setup.h"
+#include "machine/result.h"
 #include "vm/machines.h"
 
 namespace gm::vm {
@@ -33,8 +34,7 @@ void apply_choices(const SetupChoices& choices, NewSetup& setup);
 // The path a new setup goes into in the VM folder dir, as the emulator names it there: 86Box
 // and MAME by their names for the machine's file (folders on the way may be missing); PCem after
 // the one configuration in dir/configs (or dir); none for Bochs, whose bochsrc names the file,
-// or for PCem with no configuration or several, with why in error.
-std::optional<std::string> setup_path_in(const std::string& dir, const NewSetup& setup,
-                                         std::string& error);
+// or for PCem with no configuration or several: then why.
+machine::Result<std::string> setup_path_in(const std::string& dir, const NewSetup& setup);
 
 }  // namespace gm::vm

@@ -127,12 +127,13 @@ TEST(SetupChoices, TheFileInAVmFolderAsEachEmulatorNamesIt) {
     std::string error;
     const std::optional<vm::NewSetup> s = vm::setup_for(c.target, {}, error);
     ASSERT_TRUE(s) << error;
-    const std::optional<std::string> path = vm::setup_path_in(c.folder.dir.path(), *s, error);
+    const machine::Result<std::string> path = vm::setup_path_in(c.folder.dir.path(), *s);
     if (*c.file != '\0') {
-      EXPECT_EQ(path, c.folder.at(c.file)) << error;
+      ASSERT_TRUE(path) << path.error().message();
+      EXPECT_EQ(*path, c.folder.at(c.file));
     } else {
-      EXPECT_FALSE(path);
-      EXPECT_TRUE(error.ends_with(c.why)) << error;
+      ASSERT_FALSE(path);
+      EXPECT_TRUE(path.error().message().ends_with(c.why)) << path.error().message();
     }
   }
 }
