@@ -277,13 +277,14 @@ int scan_command(std::span<const char* const> args, const HostIo& io) {
   };
 #ifdef __GLIBC__
   // What the threads free (an image, its machine, a JSON line of some 50 KB) is kept for the
-  // next image rather than given back to the system each time and faulted in again; the
-  // largest image is not mapped on its own. Each return costs every processor running the
-  // scan a flush of its address cache.
+  // next image rather than given back to the system each time and faulted in again, and an
+  // image of up to 1 MiB comes from the heap rather than a mapping of its own: each return to
+  // the system costs every processor running the scan a flush of its address cache.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
-  // The images are read and analysed on the pool's threads; here they are printed in order.
+  // The images are read and analysed on the pool's threads, this one among them; here they are
+  // printed in order.
   in_order<Scanned>(
       candidates.size(), [&](std::size_t i) { return scan_one(candidates, i, o.json); },
       [&](std::size_t i, Scanned s) {
