@@ -128,6 +128,8 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
   if (!o.new_setup && !o.setup_for.empty()) return fail("--for goes with --new");
   if (!o.new_setup && chosen) return fail("--diskettes, --memory and --display go with --new");
   if (o.yes && !o.new_setup) return fail("--yes goes with --fix-checksum or --new");
+  if (!o.rom.empty() || !o.rom_even.empty() || !o.option_roms.empty() || o.machine)
+    return fail("--new and --copy-setup take no ROM options: a setup is the same for any BIOS");
   if (o.operands.size() > 1) return fail("give one CMOS image file or VM folder (try --help)");
   if (!o.new_setup && o.operands.empty())
     return fail("give the CMOS image file that takes the setup (try --help)");

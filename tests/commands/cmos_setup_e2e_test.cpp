@@ -58,6 +58,11 @@ TEST(CmosNewSetup, ChoicesANamedFileAndBochs) {
   EXPECT_EQ(b[0x15] | (b[0x16] << 8), 640);          // base memory
   EXPECT_EQ(b[0x17] | (b[0x18] << 8), 4096 - 1024);  // the rest above 1 MiB
   EXPECT_NE(r.out.find("Display          monochrome"), std::string::npos) << r.out;
+  const Result rom =
+      run_geomatch({"cmos", "x.cmos", "--new", "--for", "bochs", "--rom", "bios.bin"}, dir.path());
+  EXPECT_EQ(rom.status, 2);
+  EXPECT_NE(rom.err.find("take no ROM options"), std::string::npos) << rom.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.cmos")));
   const Result folder = run_geomatch({"cmos", ".", "--new", "--for", "bochs"}, dir.path());
   EXPECT_EQ(folder.status, 2);
   EXPECT_NE(folder.err.find("its bochsrc names (cmosimage: file=...): give that name"),
