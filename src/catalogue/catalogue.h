@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state/state.h"
+#include "catalogue/state.h"
 
 namespace gm::catalogue {
 
@@ -39,13 +39,8 @@ extern const int16_t numdrives;
 uint16_t catalogue_sum(const uint8_t* table, int records);
 
 // The current record and the decoder's work copy of its model string.
-GM_STATE_EXTERN const drive_rec* dtptr;
-GM_STATE_EXTERN char tstmodel[12];
 
 // Decode flags, set to 1 by what_interface, reset by clear_vars.
-GM_STATE_EXTERN int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac,
-    sync, zbr, quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
-GM_STATE_EXTERN uint8_t scsi_2;
 
 // What a model number says of its drive, decoded together with its catalogue row: the
 // interface, the features and the form factor (each flag as the decode flag of its name).
@@ -74,7 +69,6 @@ const char* feature_field(const Decoded& d);
 void what_interface(char* model);
 
 // Capacity figures (single precision, sector counts stay far below 2^24).
-GM_STATE_EXTERN float lbas, meg, clbas, cmeg, drivelbas, bestlbas;
 
 void drive_lbas();
 void calc_params();

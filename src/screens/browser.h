@@ -2,19 +2,10 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
-#include "state/state.h"
+#include "screens/state.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
-
-GM_SCREEN_STATE_EXTERN winlib::window_rec get_model_structure,
-    mono_get_model_structure;                                                       // model box
-GM_SCREEN_STATE_EXTERN winlib::window_rec params_structure, mono_params_structure;  // parameter box
-GM_SCREEN_STATE_EXTERN winlib::window_rec models_mnuwnd, mono_models_mnuwnd;        // model list
-
-GM_SCREEN_STATE_EXTERN winlib::window_rec *get_model, *mono_get_model;
-GM_SCREEN_STATE_EXTERN winlib::window_rec *params, *mono_params;
-GM_SCREEN_STATE_EXTERN winlib::window_rec *models, *mono_models;
 
 // Makes r the record the decode flags describe: its model code (or Brenmoor number) in
 // tstmodel, the per-model flags cleared, then decoded.
