@@ -38,10 +38,6 @@ extern const int16_t numdrives;
 // first 45 x records bytes of table (not whole records).
 uint16_t catalogue_sum(const uint8_t* table, int records);
 
-// The current record and the decoder's work copy of its model string.
-
-// Decode flags, set to 1 by what_interface, reset by clear_vars.
-
 // What a model number says of its drive, decoded together with its catalogue row: the
 // interface, the features and the form factor (each flag as the decode flag of its name).
 struct Decoded {
@@ -68,8 +64,7 @@ const char* feature_field(const Decoded& d);
 // flags of its decoding with the current record to 1.
 void what_interface(char* model);
 
-// Capacity figures (single precision, sector counts stay far below 2^24).
-
+// Capacity arithmetic of the current record (the figures are in state.h).
 void drive_lbas();
 void calc_params();
 

@@ -1,4 +1,5 @@
-// The model browser's window records (each with its monochrome twin) and their pointer globals.
+// The model browser's decoding of a record for its model box (its window records are in
+// screens/state.h).
 #pragma once
 
 #include "catalogue/catalogue.h"

@@ -1,5 +1,5 @@
-// The interface notes the model browser pops up on Enter: one window per note, each with its
-// monochrome twin, and the writers of their texts.
+// The interface notes the model browser pops up on Enter: the writers of their texts (their
+// windows, one per note with its monochrome twin, are in screens/state.h).
 #pragma once
 
 #include "screens/state.h"

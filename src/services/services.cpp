@@ -1,8 +1,7 @@
 #include "services/services.h"
 
-#include "catalogue/catalogue.h"
+#include "catalogue/state.h"
 #include "machine/keys.h"
-#include "screens/screens.h"
 #include "services/keys.h"
 #include "services/state.h"
 

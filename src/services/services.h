@@ -9,9 +9,6 @@
 
 namespace gm::shell {
 
-// 1 after the user forced AT mode on the system-check screen. It is kept with the services
-// because clear_vars, which screens below that one call, resets it.
-
 void display_choice();
 void dly(int16_t units);
 void get_c();

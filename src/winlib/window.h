@@ -11,8 +11,6 @@ namespace gm::winlib {
 
 // ---- Direct screen access -------------------------------------------------------------------
 
-// Video state, set once by vid_type.
-
 // Key codes as key() returns them: a character code, or a scan code times 256.
 namespace keys {
 using machine::key_code;
