@@ -24,7 +24,8 @@ struct State {
 };
 extern thread_local constinit State state;
 
-// What the records are made of.
+// What the records are made of. The titles are arrays, one object for the whole program, so that
+// every fresh Screens{} points at the same characters.
 namespace look {
 inline constexpr window_rec get_model = framed(blue_dialog, 1, 13, 54, 17);
 inline constexpr window_rec params = framed(blue_dialog, 0, 19, 79, 24);
@@ -41,11 +42,11 @@ inline constexpr window_rec xtbusinfo = framed(grey_note, 2, 1, 59, 6);
 inline constexpr window_rec xtatinfo = framed(grey_note, 2, 1, 59, 7);
 inline constexpr window_rec main = framed(blue_menu, 15, 3, 62, 13);
 inline constexpr window_rec xt_main = framed(blue_menu, 15, 4, 62, 12);
-inline constexpr const char* at_title = " F1-help ESC-exit  UP  DN  <ret> to Select ";
-inline constexpr const char* xt_title = "F1-help ESC-exit  UP  DN  <ret> to Select";
+inline constexpr char at_title[] = " F1-help ESC-exit  UP  DN  <ret> to Select ";
+inline constexpr char xt_title[] = "F1-help ESC-exit  UP  DN  <ret> to Select";
 inline constexpr window_rec output = framed(blue_menu, 24, 13, 48, 18);
 inline constexpr window_rec file_name = framed(blue_dialog, 20, 19, 60, 21);
-inline constexpr const char* sub_title = " ESC-exit UP DN ";
+inline constexpr char sub_title[] = " ESC-exit UP DN ";
 }  // namespace look
 
 struct Screens;

@@ -39,12 +39,12 @@ TEST(ScreensState, ResetForgetsWhatTheLibraryLeftInEveryWindowRecord) {
       {"mono_settype",            &system::state.mono_settype,            5,  8,  75, 20, 0x0F, 0x07},
       {"warn",                    &system::state.warn,                    6,  4,  69, 15, 0x47, 0x4F},
       {"mono_warn",               &system::state.mono_warn,               6,  4,  69, 15, 0x0F, 0x07},
-      {"gm_main_mnuwnd",          &screen_state.gm_main_mnuwnd,                  15, 3,  62, 13, 0x1F, 0x17},
-      {"best_help_structure",     &screen_state.best_help_structure,             0,  0,  79, 24, 0x17, 0x1F},
-      {"outputtypes_mnuwnd",      &screen_state.outputtypes_mnuwnd,              24, 13, 48, 18, 0x1F, 0x17},
-      {"get_file_name_structure", &screen_state.get_file_name_structure,         20, 19, 60, 21, 0x17, 0x1F},
-      {"models_mnuwnd",           &screen_state.models_mnuwnd,                   56, 1,  79, 18, 0x1F, 0x17},
-      {"scsi2_structure",         &screen_state.scsi2_structure,         2,  1,  60, 12, 0xC7, 0x4B},
+      {"gm_main_mnuwnd",          &screen_state.gm_main_mnuwnd,           15, 3,  62, 13, 0x1F, 0x17},
+      {"best_help_structure",     &screen_state.best_help_structure,      0,  0,  79, 24, 0x17, 0x1F},
+      {"outputtypes_mnuwnd",      &screen_state.outputtypes_mnuwnd,       24, 13, 48, 18, 0x1F, 0x17},
+      {"get_file_name_structure", &screen_state.get_file_name_structure,  20, 19, 60, 21, 0x17, 0x1F},
+      {"models_mnuwnd",           &screen_state.models_mnuwnd,            56, 1,  79, 18, 0x1F, 0x17},
+      {"scsi2_structure",         &screen_state.scsi2_structure,          2,  1,  60, 12, 0xC7, 0x4B},
   };
   // clang-format on
 
