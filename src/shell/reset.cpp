@@ -18,7 +18,7 @@ void reset_program_state() {
   system::state = system::State{};
   screens::state = screens::State{};
   // The screens' set is shown on one thread only: a thread that showed none only reads it.
-  if (!(screens::screen_state == screens::Screens{})) screens::screen_state = screens::Screens{};
+  if (screens::screen_state != screens::Screens{}) screens::screen_state = screens::Screens{};
 }
 
 }  // namespace gm::shell

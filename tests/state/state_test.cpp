@@ -39,13 +39,13 @@ namespace {
 // The sets of program state that differ from a fresh one.
 std::vector<std::string> changed_sets() {
   std::vector<std::string> names;
-  if (!(winlib::state == winlib::State{})) names.push_back("winlib");
-  if (!(catalogue::state == catalogue::State{})) names.push_back("catalogue");
-  if (!(shell::state == shell::State{})) names.push_back("shell");
-  if (!(biostable::state == biostable::State{})) names.push_back("biostable");
-  if (!(system::state == system::State{})) names.push_back("system");
-  if (!(screens::state == screens::State{})) names.push_back("screens");
-  if (!(screens::screen_state == screens::Screens{})) names.push_back("screens' records");
+  if (winlib::state != winlib::State{}) names.push_back("winlib");
+  if (catalogue::state != catalogue::State{}) names.push_back("catalogue");
+  if (shell::state != shell::State{}) names.push_back("shell");
+  if (biostable::state != biostable::State{}) names.push_back("biostable");
+  if (system::state != system::State{}) names.push_back("system");
+  if (screens::state != screens::State{}) names.push_back("screens");
+  if (screens::screen_state != screens::Screens{}) names.push_back("screens' records");
   return names;
 }
 
