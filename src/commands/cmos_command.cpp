@@ -240,8 +240,8 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   } else {
     out += "Checksum         INVALID: " + checksum_text(stored, sum) + "\n";
   }
-  out += drive_line(0, system::drivec);
-  out += drive_line(1, system::drived);
+  out += drive_line(0, system::state.drivec);
+  out += drive_line(1, system::state.drived);
   if (const std::string why = runner::write_checked(io.out, out); !why.empty())
     return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
   return 0;
