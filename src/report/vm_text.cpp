@@ -37,12 +37,17 @@ std::string geometry_text(const vm::Geometry& g) {
 // The state of the CMOS file, after its path and size.
 std::string cmos_state(const vm::CmosFile& f) {
   if (!f.exists) return "not there yet (--setup makes it)";
-  if (!f.no_setup.empty()) return "no valid setup: " + f.no_setup + " (--setup makes one)";
-  return "a valid setup";
+  if (!f.no_setup.empty()) return "holds no valid setup (" + f.no_setup + "): --setup makes one";
+  return "holds a valid setup";
+}
+
+// The system check's text of the machine class, without its leading blank.
+std::string class_text(const system::Probe& p) {
+  return p.class_text[0] == ' ' ? p.class_text + 1 : p.class_text;
 }
 
 std::string system_text(const VmAnswer& a) {
-  std::string s(a.probe.class_text[0] == ' ' ? a.probe.class_text + 1 : a.probe.class_text);
+  std::string s = class_text(a.probe);
   if (a.probe.dated) s.append(", BIOS date ").append(printable(a.probe.date));
   if (a.probe.at == 1) {
     if (a.search == bt::TableSearch::not_found) {
@@ -228,7 +233,7 @@ std::string vm_json(const VmAnswer& a) {
   optional_text(j, "bios", vm.bios);
   j.texts("bios_files", vm.bios_files);
   if (a.analysed) {
-    j.object("system").text("class", system_text(a)).text("class_id", class_id(a.probe));
+    j.object("system").text("class", class_text(a.probe)).text("class_id", class_id(a.probe));
     if (a.probe.dated) {
       j.text("date", a.probe.date);
     } else {
