@@ -60,11 +60,12 @@ struct VmCase {
   const char* what;
   // Makes the VM in f; returns the arguments after "vm" (its path first).
   std::function<std::vector<std::string>(const VmFolder& f)> make;
-  std::string cmos;   // the CMOS file, in the folder
-  std::size_t size;   // the bytes the emulator reads
-  bool blank;         // the file holds no setup yet: --install refuses, --setup makes one
-  std::string found;  // words of the report: the BIOS files, the drive, the choice
-  int type;           // the type the drive has in CMOS after
+  std::string cmos;    // the CMOS file, in the folder
+  std::size_t size;    // the bytes the emulator reads
+  bool blank;          // the file holds no setup yet: --install refuses, --setup makes one
+  std::string found;   // words of the report: the BIOS files, the drive, the choice
+  std::string warned;  // words of a warning line; empty: none
+  int type;            // the type the drive has in CMOS after
   std::set<std::size_t> may_change;
 };
 
@@ -75,10 +76,12 @@ const VmCase kCases[] = {
        f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U27.BIN", "ibm5170-1984-even.bin");
        f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U47.BIN", "ibm5170-1984-odd.bin");
        f.put("nvr/ibm5170_011084.nvr", full_setup(64));
+       f.put("nvr/ibmat.nvr", full_setup(64));  // the name before the BIOS choice
        f.put("c.img", "");
        return std::vector<std::string>{f.dir.path()};
      },
-     "nvr/ibm5170_011084.nvr", 64, false, "BIOS_5170_10JAN84_U27.BIN + ", 8, kTypeRegisters},
+     "nvr/ibm5170_011084.nvr", 64, false, "BIOS_5170_10JAN84_U27.BIN + ",
+     "nvr/ibmat.nvr is an old name of this machine's CMOS file", 8, kTypeRegisters},
     {"86Box AMI 286, one file, an IDE disk of no table type, 128 bytes",
      [](const VmFolder& f) {
        f.put("86box.cfg",
@@ -89,7 +92,7 @@ const VmCase kCases[] = {
        f.put("c.img", "");
        return std::vector<std::string>{f.at("86box.cfg")};
      },
-     "nvr/ami286.nvr", 128, false, "the user type 47 with the drive's geometry", 47,
+     "nvr/ami286.nvr", 128, false, "the user type 47 with the drive's geometry", "", 47,
      with(kTypeRegisters, 0x1B, 0x23)},
     {"86Box with its ROM folder named, an Award 4.51 BIOS, 256 bytes, a new file of FFh",
      [](const VmFolder& f) {
@@ -105,6 +108,7 @@ const VmCase kCases[] = {
      256,
      true,
      "Award 4.50-4.51G family",
+     "",
      49,
      {}},
     {"PCem IBM AT, an MFM disk, 128 bytes",
@@ -118,7 +122,8 @@ const VmCase kCases[] = {
        f.put("nvr/work.at.nvr", full_setup(128));
        return std::vector<std::string>{f.at("configs/work.cfg")};
      },
-     "nvr/work.at.nvr", 128, false, "type 14, exactly the drive's geometry", 14, kTypeRegisters},
+     "nvr/work.at.nvr", 128, false, "type 14, exactly the drive's geometry", "", 14,
+     kTypeRegisters},
     {"Bochs, an Award 286 BIOS, its cmosimage of 64 bytes",
      [](const VmFolder& f) {
        f.put("bochsrc.txt",
@@ -130,7 +135,7 @@ const VmCase kCases[] = {
        f.put("c.img", "");
        return std::vector<std::string>{f.dir.path()};
      },
-     "cmos.img", 64, false, "type 3, exactly the drive's geometry", 3, kTypeRegisters},
+     "cmos.img", 64, false, "type 3, exactly the drive's geometry", "", 3, kTypeRegisters},
     {"MAME ibm5170, the zeros it starts from, a CHD's geometry",
      [](const VmFolder& f) {
        f.put_rom("roms/ibm5170/6181028.u27", "ibm5170-1984-even.bin");
@@ -145,6 +150,7 @@ const VmCase kCases[] = {
      64,
      true,
      "733 cylinders, 5 heads, 17 sectors per track",
+     "",
      8,
      {}},
 };
@@ -164,6 +170,10 @@ TEST(VmCommand, FindsReportsAndInstallsOnEachEmulatorsVm) {
     EXPECT_TRUE(has(report.out, std::to_string(c.size) + " bytes as ")) << report.out;
     EXPECT_TRUE(has(report.out, c.found)) << report.out;
     EXPECT_FALSE(has(report.out, "Missing")) << report.out;
+    EXPECT_EQ(has(report.out, "Warning"), !c.warned.empty()) << report.out;
+    if (!c.warned.empty()) {
+      EXPECT_TRUE(has(report.out, c.warned)) << report.out;
+    }
     EXPECT_EQ(read_bytes(cmos), before);  // a report writes nothing
 
     std::vector<std::string> install = args;
