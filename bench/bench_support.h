@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "frontends/headless.h"
 #include "shell/run_context.h"
 
 namespace gm::bench {
@@ -32,7 +32,7 @@ class Bench {
   machine::EmulatedPc& pc() { return run_.pc(); }
 
  private:
-  host::HeadlessFrontEnd front_;
+  frontends::HeadlessFrontEnd front_;
   shell::RunContext run_;
 };
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "host/scan_pool.h"
+#include "commands/scan_pool.h"
 #include "machine/rom.h"
 
 namespace gm::bench {
@@ -103,7 +103,7 @@ double read_files_ms() {
   std::vector<std::string> paths;
   for (const auto& e : std::filesystem::directory_iterator(scan_folder()))
     paths.push_back(e.path().string());
-  const std::size_t threads = host::scan_threads();
+  const std::size_t threads = commands::scan_threads();
   std::atomic<std::size_t> next{0}, ready{0};
   std::atomic<bool> go{false};
   std::vector<std::thread> pool;

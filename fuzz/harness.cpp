@@ -11,10 +11,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/commands.h"
-#include "host/headless.h"
-#include "host/options.h"
-#include "host/runner.h"
+#include "cli/options.h"
+#include "commands/commands.h"
+#include "frontends/headless.h"
+#include "frontends/key_script.h"
+#include "runner/runner.h"
 #include "shell/run.h"
 
 namespace gm::fuzz {
@@ -72,7 +73,9 @@ std::string write_file(const std::string& name, std::span<const uint8_t> bytes) 
   return path;
 }
 
-std::vector<uint8_t> script(std::string_view keys) { return host::parse_key_script(keys).bytes; }
+std::vector<uint8_t> script(std::string_view keys) {
+  return frontends::parse_key_script(keys).bytes;
+}
 
 // What a run writes is removed, so that every run starts from the same files.
 void clear_scratch() {
@@ -125,9 +128,9 @@ int run_input(Target target, std::span<const uint8_t> input) {
     // Named as the file itself, so that a VMDK descriptor's extent can be the input too.
     const std::string path = write_file("disk.img", vhd_summed(input));
     const std::array<const char*, 2> args = {"--disk-image", path.c_str()};
-    return host::report_command(args, host::HostIo{.out = sink, .err = sink});
+    return commands::report_command(args, runner::HostIo{.out = sink, .err = sink});
   }
-  host::Options o;
+  cli::Options o;
   o.delay_ms = 0;
   o.printer = (scratch() / "printer.prn").string();
   switch (target) {
@@ -149,7 +152,7 @@ int run_input(Target target, std::span<const uint8_t> input) {
       o.keys = script(cmos_keys);
       break;
     case Target::keys: {
-      host::KeyScriptResult parsed = host::parse_key_script(
+      frontends::KeyScriptResult parsed = frontends::parse_key_script(
           std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
       if (!parsed.error.empty()) return -1;
       o.keys = std::move(parsed.bytes);
@@ -158,11 +161,11 @@ int run_input(Target target, std::span<const uint8_t> input) {
     case Target::disk_image:
       break;
   }
-  host::HostIo io;
+  runner::HostIo io;
   io.out = sink;
   io.err = sink;
   shell::reset_program_state();
-  const int status = host::run_host(
+  const int status = runner::run_host(
       o, [] { shell::main(); }, io);
   shell::reset_program_state();
   return status;

@@ -2,10 +2,10 @@
 // page always passes its own front end and never asks for --screen-png pictures.
 #include <stdexcept>
 
-#include "host/screen_png.h"
-#include "host/terminal.h"
+#include "frontends/screen_png.h"
+#include "frontends/terminal.h"
 
-namespace gm::host {
+namespace gm::frontends {
 
 TerminalFrontEnd::TerminalFrontEnd() { throw std::runtime_error("a web page has no terminal"); }
 TerminalFrontEnd::~TerminalFrontEnd() = default;
@@ -21,4 +21,4 @@ std::string terminal_problem() { return "a web page has no terminal"; }
 
 std::string screen_png(const machine::ScreenView&) { return {}; }
 
-}  // namespace gm::host
+}  // namespace gm::frontends

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/headless.h"
+#include "frontends/headless.h"
 
 // clang-format off
 EM_JS(void, gm_js_show, (const uint8_t* rgba, int size, const char* text), {
@@ -29,7 +29,7 @@ constexpr int kBlinkHalfMs = 229;
 
 void WebFrontEnd::show(const machine::ScreenView& screen, vga::Blink phase) {
   const std::vector<uint8_t> rgba = vga::to_rgba(vga::render(screen, phase));
-  const std::string text = host::screen_text(screen);
+  const std::string text = frontends::screen_text(screen);
   gm_js_show(rgba.data(), static_cast<int>(rgba.size()), text.c_str());
 }
 

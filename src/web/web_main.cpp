@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/runner.h"
+#include "cli/options.h"
 #include "machine/cp437.h"
 #include "machine/rom.h"
+#include "runner/runner.h"
 #include "shell/run.h"
 #include "web/web_front.h"
 
@@ -36,15 +36,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gm_web_arg(const char* arg) { args.emplace_
 extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_run() {
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
-  const auto parsed = gm::host::parse_options(std::span<const char* const>(argv));
+  const auto parsed = gm::cli::parse_options(std::span<const char* const>(argv));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "geomatch: %s\n", parsed.error.c_str());
     return 2;
   }
   gm::web::WebFrontEnd front;
-  gm::host::HostIo io;
+  gm::runner::HostIo io;
   io.front = &front;
-  const int status = gm::host::run_host(
+  const int status = gm::runner::run_host(
       parsed.options, [] { gm::shell::main(); }, io);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "host/headless.h"
+#include "frontends/headless.h"
 #include "machine/cmos_image.h"
 #include "machine/cmos_setup.h"
 #include "vm/vm_fixture.h"
@@ -70,7 +70,7 @@ class VmAnswer : public testing::Test {
   void fresh() { f = std::make_unique<VmFolder>(); }
 
   std::unique_ptr<VmFolder> f = std::make_unique<VmFolder>();
-  host::HeadlessFrontEnd front;
+  frontends::HeadlessFrontEnd front;
 };
 
 // The registers at which before and after differ.

@@ -4,14 +4,14 @@
 
 #include <stdexcept>
 
-#include "host/headless.h"
+#include "frontends/headless.h"
 #include "shell/run.h"
 
 namespace gm::shell {
 namespace {
 
 TEST(RunContext, InstallsItsPcWithTheStateAsAtLoad) {
-  host::HeadlessFrontEnd front;
+  frontends::HeadlessFrontEnd front;
   old_pos = 0x1234;  // left behind by an earlier run
   const RunContext run({}, front);
   EXPECT_EQ(&machine::pc(), &run.pc());
@@ -23,7 +23,7 @@ TEST(RunContext, InstallsItsPcWithTheStateAsAtLoad) {
 TEST(RunContextDeathTest, NoMachineIsLeftInstalledWhenTheWorkEnds) {
   for (const bool throws : {false, true}) {
     SCOPED_TRACE(throws ? "the work throws" : "the work returns");
-    host::HeadlessFrontEnd front;
+    frontends::HeadlessFrontEnd front;
     try {
       const RunContext run({}, front);
       ASSERT_EQ(&machine::pc(), &run.pc());

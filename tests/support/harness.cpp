@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/runner.h"
+#include "frontends/key_script.h"
 #include "machine/text_screen.h"
+#include "runner/runner.h"
 #include "shell/run.h"
 
 namespace gm::test {
@@ -15,13 +16,13 @@ namespace gm::test {
 TestPc::TestPc(std::string_view keys, machine::PcConfig config) {
   add_keys(keys);
   run_ = std::make_unique<shell::RunContext>(std::move(config), front_);
-  host::know_bios_family(run_->pc());
+  runner::know_bios_family(run_->pc());
 }
 
 TestPc::~TestPc() { shell::reset_program_state(); }
 
 void TestPc::add_keys(std::string_view script) {
-  auto parsed = host::parse_key_script(script);
+  auto parsed = frontends::parse_key_script(script);
   if (!parsed.error.empty()) throw std::invalid_argument(parsed.error);
   front_.add_keys(parsed.bytes);
 }

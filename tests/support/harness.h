@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless.h"
+#include "frontends/headless.h"
 #include "machine/emulated_pc.h"
 #include "machine/run_end.h"
 #include "shell/run_context.h"
@@ -43,7 +43,7 @@ class TestPc {
   [[nodiscard]] std::string dump() const;
 
  private:
-  host::HeadlessFrontEnd front_;
+  frontends::HeadlessFrontEnd front_;
   std::unique_ptr<shell::RunContext> run_;
 };
 
