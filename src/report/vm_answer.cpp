@@ -152,7 +152,10 @@ std::string size_text(std::size_t n) { return std::to_string(n) + " bytes"; }
 std::string cmos_file_refusal(const vm::Vm& vm, VmAction action) {
   const vm::CmosFile& f = vm.cmos;
   const std::string emulator(vm::emulator_name(vm.emulator));
-  if (f.path.empty()) return "the VM names no CMOS file";
+  if (f.path.empty())
+    return vm.emulator == vm::Emulator::Bochs
+               ? "the bochsrc names no CMOS file (cmosimage: file=...)"
+               : "the VM names no CMOS file";
   if (action == VmAction::install) {
     if (!f.exists) return f.path + " is not there yet: --setup makes it";
     if (!f.no_setup.empty())
@@ -229,7 +232,9 @@ std::string refusal(const VmAnswer& a, const VmRequest& request) {
              "; nothing changed";
   }
   if (!any && request.action == VmAction::install)
-    return "the VM has no fixed disk the BIOS serves: nothing to install";
+    return "the VM has no fixed disk the BIOS serves" +
+           (vm.missing.empty() ? std::string() : " (" + vm.missing.front() + ")") +
+           ": nothing to install";
   return {};
 }
 

@@ -248,12 +248,12 @@ TEST(VmCommand, EveryMissingPieceIsNamedAndOneTheTypeNeedsRefusesAnInstallation)
          f.put_rom("bios.bin", "award-286.bin");
          return std::vector<std::string>{f.dir.path()};
        },
-       "cmosimage"},
+       "cmosimage: file="},
       {"MAME: the disk image",
        [](const VmFolder& f) {
          f.put_rom("roms/ibm5170/6181028.u27", "ibm5170-1984-even.bin");
          f.put_rom("roms/ibm5170/6181029.u47", "ibm5170-1984-odd.bin");
-         f.put("nvram/ibm5170/mb_rtc", std::string(64, '\0'));
+         f.put("nvram/ibm5170/mb_rtc", full_setup(64));
          return std::vector<std::string>{f.dir.path()};
        },
        "--disk-image"},
@@ -276,6 +276,7 @@ TEST(VmCommand, EveryMissingPieceIsNamedAndOneTheTypeNeedsRefusesAnInstallation)
     }
     EXPECT_EQ(install.status, 2) << install.out;
     EXPECT_TRUE(has(install.err, "geomatch vm: ")) << install.err;
+    EXPECT_TRUE(has(install.err, c.missing)) << install.err;
     EXPECT_EQ(lines_of(install.err).size(), 1u) << install.err;
     EXPECT_EQ(install.out, "");
   }
