@@ -137,6 +137,7 @@ void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& 
   const bt::TypeTable table = bt::read_type_table();
   for (VmDrive& d : a.drives) {
     if (!selected(d, request)) continue;
+    d.typed = true;
     if (a.probe.at != 1) {
       d.refusal = "the BIOS is not an AT's (" + std::string(a.probe.class_text + 1) +
                   "): it keeps no drive types in CMOS";

@@ -47,14 +47,18 @@ struct VmDrive {
   // -1 when the BIOS does not serve it, not_served says why.
   int bios_drive = -1;
   std::string not_served;
-  int exact = 0;  // the table type of the drive's geometry (0: none)
-  int best = 0;   // the best table type of the search (0: none acceptable)
+  bool typed = false;  // its type was looked for (the BIOS read, the drive asked about)
+  int exact = 0;       // the table type of the drive's geometry (0: none)
+  int best = 0;        // the best table type of the search (0: none acceptable)
   biostable::bios_type_rec best_entry{};
   int user = 0;              // the BIOS's user type, where it can carry this drive (0: none)
   std::string user_refusal;  // why there is no user type for it
   TypeChoice choice = TypeChoice::none;
   std::optional<Installation> installation;  // what --install installs
   std::string refusal;  // why there is nothing to install, or why the BIOS refuses it
+  // What the emulator will make of the chosen type with this disk (its image's partitions, an
+  // emulator that wants the heads and sectors of the image), one line each.
+  std::vector<std::string> notes;
 };
 
 struct VmAnswer {

@@ -87,7 +87,7 @@ std::string choice_text(const VmDrive& d) {
   return d.refusal.empty() ? s : s + ": refused: " + d.refusal;
 }
 
-void drive_text(const VmDrive& d, std::string& out) {
+void drive_text(const VmAnswer& a, const VmDrive& d, std::string& out) {
   const vm::Drive& v = d.drive;
   char label[24];
   if (d.bios_drive >= 0) {
@@ -108,7 +108,8 @@ void drive_text(const VmDrive& d, std::string& out) {
     out += "                 not a drive of the BIOS: " + d.not_served + "\n";
     return;
   }
-  if (v.geometry.cylinders == 0 || d.refusal.find("not an AT's") != std::string::npos) {
+  if (!d.typed) return;
+  if (v.geometry.cylinders == 0 || a.probe.at != 1) {
     out += "  Type           " + d.refusal + "\n";
     return;
   }
@@ -123,6 +124,7 @@ void drive_text(const VmDrive& d, std::string& out) {
                       : "none: " + d.user_refusal) +
          "\n";
   out += "  Install        " + choice_text(d) + "\n";
+  for (const std::string& n : d.notes) out += "  Note           " + printable(n) + "\n";
 }
 
 const char* choice_id(TypeChoice c) {
@@ -187,6 +189,7 @@ void drive_json(JsonOut& j, const VmDrive& d) {
     j.null("install_type");
   }
   optional_text(j, "refusal", d.refusal);
+  j.texts("notes", d.notes);
   j.end_object();
 }
 
@@ -216,7 +219,7 @@ std::string vm_text(const VmAnswer& a) {
   if (a.cmos_drives[0])
     out += "CMOS types       drive 0 " + cmos_type_text(*a.cmos_drives[0]) + ", drive 1 " +
            cmos_type_text(*a.cmos_drives[1]) + "\n";
-  for (const VmDrive& d : a.drives) drive_text(d, out);
+  for (const VmDrive& d : a.drives) drive_text(a, d, out);
   if (vm.drives.empty()) out += "Drives           none in the configuration\n";
   for (const std::string& l : a.done) out += "Done             " + printable(l) + "\n";
   for (const std::string& l : vm.missing) out += "Missing          " + printable(l) + "\n";

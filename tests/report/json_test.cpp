@@ -189,6 +189,7 @@ TEST(VmJson, FollowsTheReadmeSchema) {
   exact.exact = exact.best = 8;
   exact.choice = TypeChoice::exact;
   exact.installation = Installation{0, 8, std::nullopt};
+  exact.notes = {"the image's partitions were made with 5 heads"};
   user.bios_drive = 1;
   user.drive.geometry = {1001, 15, 17};
   user.user = 47;
@@ -212,6 +213,7 @@ TEST(VmJson, FollowsTheReadmeSchema) {
   EXPECT_EQ(v["cmos"]["drive_types"][0]["type"], 8);
   EXPECT_EQ(v["drives"][0]["install"], "exact");
   EXPECT_EQ(v["drives"][0]["install_type"], 8);
+  EXPECT_EQ(v["drives"][0]["notes"][0], "the image's partitions were made with 5 heads");
   EXPECT_EQ(v["drives"][1]["install"], "user");
   EXPECT_EQ(v["drives"][1]["install_type"], 47);
   EXPECT_EQ(v["drives"][2]["bios_drive"], nullptr);

@@ -336,5 +336,44 @@ TEST_F(VmAnswer, DisksTheBiosDoesNotServeGetNoType) {
   EXPECT_EQ(a.cmos_drives[1]->type, 8);
 }
 
+// The text shows a drive's types only where they were looked for: on an AT's BIOS that was
+// read, for the drive asked about.
+TEST_F(VmAnswer, TheTextShowsTypesOnlyWhereTheyWereLookedFor) {
+  struct Case {
+    const char* what;
+    std::function<void(vm::Vm&)> vm;
+    int drive;
+    const char* drive0;  // the text from "Drive 0" on to the next drive or the end
+    bool typed;          // drive 0 has its type lines
+  };
+  const Case cases[] = {
+      {"an AT's BIOS", [](vm::Vm&) {}, -1, "  Install        type 8, exactly", true},
+      {"an XT's BIOS", [](vm::Vm& v) { v.bios_files = {test_rom("ibm5160-1982.bin")}; }, -1,
+       "  Type           the BIOS is not an AT's (", false},
+      {"no BIOS files",
+       [](vm::Vm& v) {
+         v.bios_files.clear();
+         v.missing = {"the BIOS of test: bios.bin (looked in roms)"};
+       },
+       -1, "image not known\n", false},
+      {"drive 1 asked about", [](vm::Vm&) {}, 1, "image not known\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vm::Vm v = make(kIbmAt, {733, 5, 17}, vm::Controller::Mfm);
+    v.drives.push_back(v.drives[0]);
+    c.vm(v);
+    const std::string text = report::vm_text(answer(v, VmAction::report, c.drive));
+    const std::size_t at = text.find("Drive 0          hdd_01: 733 cylinders, 5 heads, 17 sectors");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string drive0 = text.substr(at, text.find("Drive 1", at) - at);
+    EXPECT_NE(drive0.find(c.drive0), std::string::npos) << text;
+    EXPECT_EQ(drive0.find("Exact type") != std::string::npos, c.typed) << text;
+    EXPECT_EQ(text.find("BIOS files       not found") != std::string::npos, v.bios_files.empty());
+    for (const std::string& m : v.missing)
+      EXPECT_NE(text.find("Missing          " + m + "\n"), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
