@@ -78,8 +78,7 @@ std::string choice_text(const VmDrive& d) {
       break;
     case TypeChoice::best:
       s = "type " + std::to_string(d.best) +
-          ", the best table type (none has the drive's geometry, and the BIOS offers no user "
-          "type)";
+          ", the best table type (none has the drive's geometry, and no user type can be given)";
       break;
     case TypeChoice::none:
       break;

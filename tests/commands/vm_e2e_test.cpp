@@ -317,5 +317,31 @@ TEST(VmCommand, AnEmulatorHoldingTheCmosFileOpenIsWarnedOfAndStopsAnInstallation
   EXPECT_EQ(read_bytes(nvr), full_setup(64));
 }
 
+TEST(VmCommand, WhatIsNoVmOrNoDriveOfItIsRefusedWithOneLine) {
+  GM_NEEDS_TEST_ROMS();
+  const VmFolder f;
+  f.put("vm/86box.cfg", k86AtCfg);
+  f.put("empty/notes.txt", "nothing here\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{}, "geomatch vm: give one VM folder or configuration file (try --help)"},
+      {{f.at("nothing")}, "geomatch vm: " + f.at("nothing") + ": No such file or directory"},
+      {{f.at("empty")}, "geomatch vm: " + f.at("empty") + ": no VM found (86Box: 86box.cfg;"},
+      {{f.at("vm"), "--drive", "1"},
+       "geomatch vm: --drive 1: the VM has no fixed disk 1 that the BIOS serves"},
+      {{f.at("vm"), "--drive", "2"}, "geomatch vm: --drive 2: the BIOS's fixed disk is 0 or 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Result r = run_vm(f, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
