@@ -283,6 +283,12 @@ TEST_F(VmAnswer, EveryRefusalComesBeforeAnythingIsWritten) {
       {"a drive the BIOS does not have", VmAction::install, 1,
        [&](vm::Vm& v) { put_cmos(v, valid_setup(64)); },
        "--drive 1: the VM has no fixed disk 1 that the BIOS serves"},
+      {"a PS/2 model's BIOS", VmAction::install, -1,
+       [&](vm::Vm& v) {
+         put_cmos(v, valid_setup(64));
+         v.bios_files = {test_rom("ibm-ps2-m30-even.bin"), test_rom("ibm-ps2-m30-odd.bin")};
+       },
+       "drive types are not installed on PS/2 models"},
       {"no type carries the disk", VmAction::install, -1,
        [&](vm::Vm& v) {
          put_cmos(v, valid_setup(64));
