@@ -112,6 +112,15 @@ bool selected(const VmDrive& d, const VmRequest& request) {
   return d.bios_drive >= 0 && (request.drive < 0 || d.bios_drive == request.drive);
 }
 
+// The drive types in the current machine's CMOS, with the geometry the BIOS gives them.
+void read_cmos_drives(VmAnswer& a) {
+  system::read_types();
+  const int16_t types[2] = {system::drivec, system::drived};
+  for (int d = 0; d < 2; ++d)
+    a.cmos_drives[d] =
+        CmosDrive{types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
+}
+
 // Reads the machine the context built: its class, table and family, the CMOS drive types where
 // the file holds a valid setup, and each selected drive's type.
 void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& request,
@@ -127,13 +136,7 @@ void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& 
     a.table = bt::start_type_ptr;
     a.num_types = bt::num_types;
   }
-  if (cmos_valid) {
-    system::read_types();
-    const int16_t types[2] = {system::drivec, system::drived};
-    for (int d = 0; d < 2; ++d)
-      a.cmos_drives[d] =
-          CmosDrive{types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
-  }
+  if (cmos_valid) read_cmos_drives(a);
   const bt::TypeTable table = bt::read_type_table();
   for (VmDrive& d : a.drives) {
     if (!selected(d, request)) continue;
@@ -313,7 +316,7 @@ VmAnswer answer_vm(vm::Vm v, const VmRequest& request, machine::FrontEnd& front)
   machine::EmulatedPc& pc = run.pc();
   pc.set_user_types(bt::recognise_bios_family().user);
   for (const VmDrive& d : a.drives) {
-    if (!selected(d, request)) continue;
+    if (!selected(d, request) || !d.installation) continue;
     // the machine is new: the table is located again, and the type accepted as before
     if (const std::string why = installation_refusal(*d.installation); !why.empty()) {
       a.error = "drive " + std::to_string(d.bios_drive) + ": " + why;
@@ -332,11 +335,7 @@ VmAnswer answer_vm(vm::Vm v, const VmRequest& request, machine::FrontEnd& front)
   }
   // the drive types as the next power-on finds them
   pc.power_on();
-  system::read_types();
-  const int16_t types[2] = {system::drivec, system::drived};
-  for (int d = 0; d < 2; ++d)
-    a.cmos_drives[d] =
-        CmosDrive{types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
+  read_cmos_drives(a);
   return a;
 }
 
