@@ -170,8 +170,12 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (go && installs) {
     const std::optional<std::string> done = report::install(installation(o));
     if (!done) {
-      const std::string why = pc.cmos().failure();
-      return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
+      std::string line = "ERROR Drive Type NOT! updated";
+      if (const auto failure = pc.cmos().failure()) {
+        line += ": ";
+        line += failure->message();
+      }
+      return fail(line, 1);
     }
     out += *done + "\n";
     if (!sum_ok) out += "Checksum stored\n";
@@ -182,7 +186,8 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
         " is installed and saved";
   } else if (go && o.fix_checksum && !sum_ok) {
     system::set_bios_chksum();  // as an installation stores it
-    if (!pc.commit_cmos()) return fail(pc.cmos().failure(), 1);
+    if (const auto committed = pc.commit_cmos(); !committed)
+      return fail(committed.error().message(), 1);
     out += "Checksum stored\n";
     saved = "the right checksum is stored";
   }

@@ -101,10 +101,13 @@ std::vector<uint8_t> analysis_cmos(const vm::Vm& vm, bool& valid) {
 
 std::string load_bios(const vm::Vm& vm, std::vector<uint8_t>& image) {
   const std::vector<std::string>& f = vm.bios_files;
-  machine::RomLoadResult r =
-      f.size() == 1 ? machine::load_rom(f[0]) : machine::load_rom_pair(f[0], f[1]);
-  if (!r.error.empty()) return "the BIOS files: " + r.error;
-  image = std::move(r.image);
+  machine::RomLoad r = f.size() == 1 ? machine::load_rom(f[0]) : machine::load_rom_pair(f[0], f[1]);
+  if (!r) {
+    std::string why = "the BIOS files: ";
+    why += r.error().message();
+    return why;
+  }
+  image = std::move(*r);
   return {};
 }
 
@@ -191,23 +194,25 @@ std::unique_ptr<machine::Cmos> open_cmos(const vm::Vm& vm, VmAction action, VmAn
       a.done.push_back("Folder made: " + dir);
     }
   }
-  machine::CmosImage::Opened o = machine::CmosImage::open(path, vm.cmos.size);
-  if (!o.image || !o.warning.empty()) {
-    a.error = (o.image ? o.warning : o.error) + "; nothing changed";
-    a.status = o.image ? 2 : 1;
+  machine::Result<machine::CmosImage::Opened> o = machine::CmosImage::open(path, vm.cmos.size);
+  if (!o || !o->warning.empty()) {
+    a.error = (o ? o->warning : o.error().message()) + "; nothing changed";
+    a.status = o ? 2 : 1;
     return nullptr;
   }
   if (action == VmAction::setup) {
     machine::CmosSetup s = vm.setup;
     s.size = vm.cmos.size;
-    if (const std::string why = o.image->save(machine::cmos_setup_contents(s)); !why.empty()) {
-      a.error = path + ": the new setup cannot be saved: " + why;
+    if (const machine::Result<void> saved = o->image->save(machine::cmos_setup_contents(s));
+        !saved) {
+      a.error = "the new setup: ";
+      a.error += saved.error().message();
       a.status = 1;
       return nullptr;
     }
     a.done.push_back("New setup written: " + path + ", " + size_text(s.size));
   }
-  return machine::make_image_cmos(std::move(o.image));
+  return machine::make_image_cmos(std::move(o->image));
 }
 
 // Why the installation request asks for is refused before anything is written; empty when not.
@@ -325,9 +330,11 @@ VmAnswer answer_vm(vm::Vm v, const VmRequest& request, machine::FrontEnd& front)
     }
     const std::optional<std::string> done = install(*d.installation);
     if (!done) {
-      const std::string why = pc.cmos().failure();
-      a.error = "ERROR Drive Type NOT! updated: drive " + std::to_string(d.bios_drive) +
-                (why.empty() ? std::string() : ": " + why);
+      a.error = "ERROR Drive Type NOT! updated: drive " + std::to_string(d.bios_drive);
+      if (const auto failure = pc.cmos().failure()) {
+        a.error += ": ";
+        a.error += failure->message();
+      }
       a.status = 1;
       return a;
     }

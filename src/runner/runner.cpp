@@ -36,8 +36,11 @@ constexpr int kTerminalDelayMs = 5;
 // could be written. Returns an error line, empty on success.
 std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
                        std::FILE* out) {
-  const std::string why =
-      path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
+  std::string why;
+  if (path == "-")
+    why = write_checked(out, text);
+  else if (const auto written = machine::write_whole_file(path, text); !written)
+    why = written.error().message();
   if (why.empty()) return {};
   return option + " " + machine::printable(path) + ": could not be written (" + why + ")";
 }
@@ -75,25 +78,27 @@ ConfigResult build_config(const cli::Options& o) {
   machine::PcConfig& c = out.config;
   if (!o.rom.empty()) {
     auto r = machine::load_rom(o.rom);
-    if (!r.error.empty()) {
-      out.error = "--rom " + r.error;
+    if (!r) {
+      out.error = "--rom ";
+      out.error += r.error().message();
       return out;
     }
-    c.system_rom = std::move(r.image);
+    c.system_rom = std::move(*r);
   } else if (!o.rom_even.empty()) {
     auto r = machine::load_rom_pair(o.rom_even, o.rom_odd);
-    if (!r.error.empty()) {
-      out.error = "--rom-pair " + r.error;
+    if (!r) {
+      out.error = "--rom-pair ";
+      out.error += r.error().message();
       return out;
     }
-    if (machine::halves_look_swapped(r.image)) {
+    if (machine::halves_look_swapped(*r)) {
       const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
       out.error = "--rom-pair " + even + " " + odd +
                   ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
                   even + ")";
       return out;
     }
-    c.system_rom = std::move(r.image);
+    c.system_rom = std::move(*r);
   }
   if (!c.system_rom.empty()) {
     if (const std::string why = machine::not_a_system_bios(c.system_rom); !why.empty()) {
@@ -110,18 +115,19 @@ ConfigResult build_config(const cli::Options& o) {
   const std::size_t system_start = 0x100000 - system_size;
   for (const auto& arg : o.option_roms) {
     auto r = machine::load_option_rom(arg.path, arg.segment);
-    if (!r.error.empty()) {
-      out.error = "--option-rom " + r.error;
+    if (!r) {
+      out.error = "--option-rom ";
+      out.error += r.error().message();
       return out;
     }
-    if ((std::size_t{arg.segment} << 4) + r.image.size() > system_start) {
+    if ((std::size_t{arg.segment} << 4) + r->size() > system_start) {
       char why[96];
       std::snprintf(why, sizeof why, ": %zu bytes at segment %04X overlap the system ROM at %05zXh",
-                    r.image.size(), unsigned{arg.segment}, system_start);
+                    r->size(), unsigned{arg.segment}, system_start);
       out.error = "--option-rom " + arg.path + why;
       return out;
     }
-    c.option_roms.push_back({arg.segment, std::move(r.image)});
+    c.option_roms.push_back({arg.segment, std::move(*r)});
   }
   c.machine = o.machine;
   c.video_mode = o.video_mode;
@@ -133,17 +139,18 @@ ConfigResult build_config(const cli::Options& o) {
   }
   if (!o.cmos.empty()) {
     auto r = machine::open_cmos_file(o.cmos, o.cmos_size.value_or(machine::kCmosDefaultSize));
-    if (!r.error.empty() || !r.cmos) {
-      out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
+    if (!r) {
+      out.error = "--cmos ";
+      out.error += r.error().message();
       return out;
     }
-    if (!r.notice.empty()) out.notices.push_back("--cmos " + r.notice);
-    if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
-    if (o.cmos_size && r.notice.empty() && r.cmos->size() != *o.cmos_size)
+    if (!r->notice.empty()) out.notices.push_back("--cmos " + r->notice);
+    if (!r->warning.empty()) out.warnings.push_back("--cmos " + r->warning);
+    if (o.cmos_size && r->notice.empty() && r->cmos->size() != *o.cmos_size)
       out.warnings.push_back("--cmos-size " + std::to_string(*o.cmos_size) + ": " + o.cmos +
-                             " is there and keeps its size of " + std::to_string(r.cmos->size()) +
+                             " is there and keeps its size of " + std::to_string(r->cmos->size()) +
                              " bytes");
-    c.cmos = std::move(r.cmos);
+    c.cmos = std::move(r->cmos);
   }
   return out;
 }
@@ -208,7 +215,8 @@ std::string read_keys_file(cli::Options& o) {
   if (!S_ISREG(st.st_mode)) return about + "not a regular file";
   if (static_cast<std::size_t>(st.st_size) > kMaxScript) return about + "larger than 16 MiB";
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  if (std::string why = machine::read_whole(fd.get(), bytes); !why.empty()) return about + why;
+  if (const auto read = machine::read_whole(fd.get(), bytes); !read)
+    return about + read.error().message();
   // A script written with an editor ends with a line end that is no key.
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   auto parsed = frontends::parse_key_script(
@@ -304,8 +312,10 @@ int run_host(const cli::Options& given, const Program& program, const HostIo& io
   if (term != nullptr && term->charset() != frontends::Charset::unicode)
     print_line(io.err, frontends::charset_notice(term->charset()));
   if (!outcome.error.empty()) print_line(io.err, outcome.error);
-  if (pc && !pc->cmos().failure().empty()) {
-    print_line(io.err, "--cmos " + pc->cmos().failure());
+  if (const auto failure = pc ? pc->cmos().failure() : std::nullopt) {
+    std::string line = "--cmos ";
+    line += failure->message();
+    print_line(io.err, line);
     if (outcome.status == 0) outcome.status = 1;
   }
   if (pc) {
