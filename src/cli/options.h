@@ -66,7 +66,13 @@ struct Options {
   std::optional<SetUserArg> set_user;   // --set-user DRIVE=C/H/S[/WPC[/LZ]]
   bool fix_checksum = false;            // --fix-checksum
   bool yes = false;                     // --yes: no question on a terminal
-  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos)
+  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos, vm)
+
+  // The command vm.
+  std::string roms;          // --roms DIR: a ROM folder laid out as the emulator keeps it
+  std::optional<int> drive;  // --drive N: the BIOS's fixed disk 0 or 1
+  bool install = false;      // --install
+  bool setup = false;        // --setup
 };
 
 enum class Action : uint8_t { run, help, version };
@@ -91,6 +97,7 @@ enum OptionGroups : unsigned {
   kOperands = 128,        // arguments that are no options are taken, not refused
 
   kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates
+  kVmOptions = 512,              // vm: --roms, --drive, --install, --setup, --disk-image, --json
   kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 
