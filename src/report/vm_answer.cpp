@@ -118,7 +118,7 @@ bool selected(const VmDrive& d, const VmRequest& request) {
 // The drive types in the current machine's CMOS, with the geometry the BIOS gives them.
 void read_cmos_drives(VmAnswer& a) {
   system::read_types();
-  const int16_t types[2] = {system::drivec, system::drived};
+  const int16_t types[2] = {system::state.drivec, system::state.drived};
   for (int d = 0; d < 2; ++d)
     a.cmos_drives[d] =
         CmosDrive{types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
@@ -136,8 +136,8 @@ void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& 
   if (a.probe.at == 1) {
     a.search = bt::locate_table();
     bt::counttypes();
-    a.table = bt::start_type_ptr;
-    a.num_types = bt::num_types;
+    a.table = bt::state.start_type_ptr;
+    a.num_types = bt::state.num_types;
   }
   if (cmos_valid) read_cmos_drives(a);
   const bt::TypeTable table = bt::read_type_table();
