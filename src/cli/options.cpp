@@ -37,6 +37,8 @@ constexpr struct {
     {"--rom", kCmosToolOptions,
      "system BIOS image whose table gives the types' geometry and the types --set-type may "
      "install (without ROM options: the built-in AT compatible's)"},
+    {"--disk-image", kVmOptions, "MAME: the disk image given on its command line"},
+    {"--json", kVmOptions, "write the answer as one JSON object (the schema is in the README)"},
     {"--machine", kCmosToolOptions,
      "answer of the system-configuration service (drive types of PS/2 models are not "
      "installed): {}"},
@@ -51,7 +53,7 @@ constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
     {"--new", "--fix-checksum"},     {"--copy-setup", "--set-type"},
     {"--copy-setup", "--set-user"},  {"--copy-setup", "--fix-checksum"},
     {"--copy-setup", "--diskettes"}, {"--copy-setup", "--memory"},
-    {"--copy-setup", "--display"}};
+    {"--copy-setup", "--display"},   {"--install", "--setup"}};
 
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;
@@ -181,7 +183,7 @@ std::string manual_path() {
 
 std::string usage_text() {
   return "Usage: geomatch [OPTIONS]\n"
-         "       geomatch COMMAND [OPTIONS]   (COMMAND: report, scan, cmos)\n"
+         "       geomatch COMMAND [OPTIONS]   (COMMAND: report, scan, cmos, vm)\n"
          "Finds which BIOS drive type fits a Quorvex hard disk best, on an emulated PC/AT.\n"
          "\n" +
          options_help(kAllOptions) +
@@ -190,6 +192,7 @@ std::string usage_text() {
          "  report  what the screens find for one machine and drive, as text or JSON\n"
          "  scan    the report of every BIOS image in files and folders, one line each\n"
          "  cmos    show a CMOS image's drive types and checksum; install a type\n"
+         "  vm      an emulator's VM: its BIOS, CMOS file and disks, and their types\n"
          "\n"
          "Keys: c goes on from the title screens and the system check (o there forces AT\n"
          "mode); in the main menu 1 to 4, or Up, Down and Enter, choose, F1 shows help and\n"

@@ -71,7 +71,13 @@ struct Options {
   std::string setup_for;                // --for EMULATOR[:MACHINE]
   std::string copy_setup;               // --copy-setup FROM
   vm::SetupChoices setup_choices;       // --diskettes, --memory, --display
-  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos)
+  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos, vm)
+
+  // The command vm.
+  std::string roms;          // --roms DIR: a ROM folder laid out as the emulator keeps it
+  std::optional<int> drive;  // --drive N: the BIOS's fixed disk 0 or 1
+  bool install = false;      // --install
+  bool setup = false;        // --setup
 };
 
 enum class Action : uint8_t { run, help, version };
@@ -97,7 +103,8 @@ enum OptionGroups : unsigned {
   kOperands = 128,        // arguments that are no options are taken, not refused
 
   kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates
-  kSetupOptions = 512,           // a new setup's --diskettes, --memory, --display
+  kVmOptions = 512,              // vm: --roms, --drive, --install, --setup, --disk-image, --json
+  kSetupOptions = 1024,          // a new setup's --diskettes, --memory, --display
   kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 

@@ -1,4 +1,4 @@
-// The commands beside the full-screen program: report, scan and cmos. Each takes the
+// The commands beside the full-screen program: report, scan, cmos and vm. Each takes the
 // arguments after its name and returns the exit status (0 done, 2 unusable options or input
 // with a one-line reason, 1 anything else that went wrong).
 #pragma once
@@ -33,5 +33,6 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io);
 int cmos_command(std::span<const char* const> args, const runner::HostIo& io);
 // cmos --new and --copy-setup, with the options parsed.
 int cmos_setup_command(const cli::Options& options, const runner::HostIo& io);
+int vm_command(std::span<const char* const> args, const runner::HostIo& io);
 
 }  // namespace gm::commands

@@ -137,8 +137,8 @@ Result analyse(const Request& request) {
   if (a.at_class) {
     a.search = bt::locate_table();
     bt::counttypes();
-    a.table = bt::start_type_ptr;
-    a.num_types = bt::num_types;
+    a.table = bt::state.start_type_ptr;
+    a.num_types = bt::state.num_types;
     bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
       if (!bt::plausible(e)) return true;
       std::string refusal = bt::type_refusal(n);
@@ -151,10 +151,10 @@ Result analyse(const Request& request) {
   a.cmos = request.cmos;
   if (a.cmos) {
     system::read_types();
-    a.drives[0] = {system::drivec,
-                   system::drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
-    a.drives[1] = {system::drived,
-                   system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
+    a.drives[0] = {system::state.drivec,
+                   system::state.drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
+    a.drives[1] = {system::state.drived,
+                   system::state.drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
   }
 
   if (!request.best) return out;
