@@ -10,6 +10,7 @@
 #include "frontends/headless.h"
 #include "report/vm_answer.h"
 #include "runner/output.h"
+#include "vm/disk_fit.h"
 #include "vm/vm.h"
 
 namespace gm::commands {
@@ -40,6 +41,15 @@ std::optional<vm::Geometry> image_geometry(const std::string& image) {
   return vm::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt};
 }
 
+// The heads and sectors per track a disk image's partitions were made with, where its first
+// sector tells.
+std::optional<vm::PartitionGeometry> image_partitions(const std::string& image) {
+  if (image.empty()) return std::nullopt;
+  const DiskImageResult d = read_disk_image(image);
+  if (d.first_sector.empty()) return std::nullopt;
+  return vm::partition_geometry(d.first_sector).geometry;
+}
+
 VmOptions vm_options(const cli::Options& o) {
   VmOptions v;
   v.path = o.operands.front();
@@ -67,6 +77,7 @@ int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
   const VmOptions o = vm_options(parsed.options);
   vm::ReadResult read = vm::read_vm(o.path, o.read);
   if (!read.vm) return fail(read.error);
+  for (vm::Drive& d : read.vm->drives) d.partitions = image_partitions(d.image);
   frontends::HeadlessFrontEnd front;
   report::VmAnswer a = report::answer_vm(std::move(*read.vm), o.request, front);
   // A refusal comes before anything is written: its reason alone.

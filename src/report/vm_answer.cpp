@@ -14,6 +14,7 @@
 #include "machine/cmos_setup.h"
 #include "machine/rom.h"
 #include "shell/run_context.h"
+#include "vm/disk_fit.h"
 
 namespace gm::report {
 namespace {
@@ -73,6 +74,21 @@ void choose_type(const bt::TypeTable& table, VmDrive& d) {
     return;
   }
   d.refusal = installation_refusal(*d.installation);
+}
+
+// What the emulator will make of the type an installation takes, on this disk.
+void fit_notes(vm::Emulator emulator, VmDrive& d) {
+  if (!d.installation) return;
+  const Installation& i = *d.installation;
+  const bt::bios_type_rec e = i.user ? *i.user : bt::read_type(bt::type_ptr(i.type));
+  vm::DiskFit fit;
+  fit.type = i.user ? bt::bios_family().user.type : i.type;
+  fit.heads = e.heads;
+  fit.sectors = e.spt;
+  fit.disk = d.drive.geometry;
+  fit.partitions = d.drive.partitions;
+  fit.emulator = emulator;
+  d.notes = vm::disk_fit_problems(fit);
 }
 
 std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
@@ -150,6 +166,7 @@ void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& 
       continue;
     }
     choose_type(table, d);
+    fit_notes(a.vm.emulator, d);
   }
 }
 

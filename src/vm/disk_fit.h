@@ -12,13 +12,6 @@
 
 namespace gm::vm {
 
-// The heads and sectors per track that the CHS ends of a partition table's entries give.
-struct PartitionGeometry {
-  uint32_t heads = 0;
-  uint32_t sectors = 0;  // per track
-  bool operator==(const PartitionGeometry&) const = default;
-};
-
 // What a disk's first sector says of the geometry its partitions were made with.
 struct PartitionsRead {
   bool table = false;  // the sector ends in 55h AAh and its entries' boot flags are 0 or 80h

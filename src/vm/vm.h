@@ -32,6 +32,13 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
+// The heads and sectors per track that the CHS ends of a partition table's entries give.
+struct PartitionGeometry {
+  uint32_t heads = 0;
+  uint32_t sectors = 0;  // per track
+  bool operator==(const PartitionGeometry&) const = default;
+};
+
 struct Drive {
   std::string name;        // the configuration's name for it: "hdd_01", "ata0-master", ...
   Geometry geometry;       // as the emulator will use it; all zero when the configuration has none
@@ -40,6 +47,8 @@ struct Drive {
   Controller controller = Controller::None;
   std::string controller_key;  // the configuration's controller value, where it has one
   std::string translation;     // Bochs: the BIOS translation of the drive (none, lba, ...)
+  // What the disk image's partitions were made with, where its first sector tells.
+  std::optional<PartitionGeometry> partitions;
 };
 
 // The CMOS file of the machine: the one the emulator reads, whether or not it exists yet.

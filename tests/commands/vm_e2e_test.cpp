@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -315,6 +316,42 @@ TEST(VmCommand, AnEmulatorHoldingTheCmosFileOpenIsWarnedOfAndStopsAnInstallation
   EXPECT_TRUE(has(install.err, held + " (")) << install.err;
   EXPECT_TRUE(has(install.err, "stop the emulator first")) << install.err;
   EXPECT_EQ(read_bytes(nvr), full_setup(64));
+}
+
+// A disk image whose partitions were made with 16 heads and 63 sectors per track, on the
+// 86Box IBM AT's 733/5/17 disk: its type 8 reads them at the wrong sectors, and vm says so.
+TEST(VmCommand, WhatTheEmulatorMakesOfTheTypeOnTheDiskIsNoted) {
+  GM_NEEDS_TEST_ROMS();
+  const VmFolder f;
+  f.put("86box.cfg", k86AtCfg);
+  f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U27.BIN", "ibm5170-1984-even.bin");
+  f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U47.BIN", "ibm5170-1984-odd.bin");
+  f.put("nvr/ibm5170_011084.nvr", full_setup(64));
+  std::vector<uint8_t> mbr(512, 0);  // one partition of cylinders 0-29 of 16 heads, 63 sectors
+  uint8_t* e = &mbr[446];
+  e[0] = 0x80;
+  e[4] = 0x06;
+  e[5] = 15;
+  e[6] = 63;
+  e[7] = 29;
+  const uint32_t first = 63, count = 30 * 16 * 63 - 63;
+  for (int i = 0; i < 4; ++i) {
+    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
+    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
+  }
+  mbr[510] = 0x55;
+  mbr[511] = 0xAA;
+  const std::string image = f.put("c.img", mbr);
+  std::filesystem::resize_file(image, 733 * 5 * 17 * 512);
+  const std::string note =
+      "the partitions were made with 16 heads and 63 sectors per track: this type reads them at "
+      "the wrong sectors";
+  const Result text = run_vm(f, {f.dir.path()});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(has(text.out, "Note           " + note)) << text.out;
+  const Result json = run_vm(f, {f.dir.path(), "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(has(json.out, "\"notes\":[\"" + note + "\"]")) << json.out;
 }
 
 TEST(VmCommand, WhatIsNoVmOrNoDriveOfItIsRefusedWithOneLine) {

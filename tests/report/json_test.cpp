@@ -185,7 +185,7 @@ TEST(VmJson, FollowsTheReadmeSchema) {
   read.cmos_drives[1] = CmosDrive{0, {}};
   VmDrive exact, user, scsi, unknown;
   exact.bios_drive = 0;
-  exact.drive = {"hdd_01", {733, 5, 17}, 300, "/vm/c.img", vm::Controller::Mfm, "st506_at", ""};
+  exact.drive = {"hdd_01", {733, 5, 17}, 300, "/vm/c.img", vm::Controller::Mfm, "st506_at", "", {}};
   exact.exact = exact.best = 8;
   exact.choice = TypeChoice::exact;
   exact.installation = Installation{0, 8, std::nullopt};
