@@ -57,19 +57,8 @@ TEST(ReportCommand, WhatTheEmulatorsMakeOfTheBestTypeOnADiskImage) {
   le(20, 17);
   le(24, 4);
   le(28, 615);
-  uint8_t* e = &b[kHeader + 446];  // one partition of cylinders 0-40 of 16 heads and 63 sectors
-  e[0] = 0x80;
-  e[4] = 0x06;
-  e[5] = 15;
-  e[6] = 63;
-  e[7] = 40;
-  const uint32_t first = 63, count = 41 * 16 * 63 - 63;
-  for (int i = 0; i < 4; ++i) {
-    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
-    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
-  }
-  b[kHeader + 510] = 0x55;
-  b[kHeader + 511] = 0xAA;
+  const std::vector<uint8_t> first = partitioned_sector(41, 16, 63);  // cylinders 0-40
+  std::copy(first.begin(), first.end(), b.begin() + kHeader);
   write_bytes(dir.file("d.hdi"), b);
   const Result text = run_geomatch({"report", "--disk-image", "d.hdi"}, dir.path());
   EXPECT_EQ(text.status, 0) << text.err;

@@ -327,21 +327,8 @@ TEST(VmCommand, WhatTheEmulatorMakesOfTheTypeOnTheDiskIsNoted) {
   f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U27.BIN", "ibm5170-1984-even.bin");
   f.put_rom("roms/machines/ibmat/BIOS_5170_10JAN84_U47.BIN", "ibm5170-1984-odd.bin");
   f.put("nvr/ibm5170_011084.nvr", full_setup(64));
-  std::vector<uint8_t> mbr(512, 0);  // one partition of cylinders 0-29 of 16 heads, 63 sectors
-  uint8_t* e = &mbr[446];
-  e[0] = 0x80;
-  e[4] = 0x06;
-  e[5] = 15;
-  e[6] = 63;
-  e[7] = 29;
-  const uint32_t first = 63, count = 30 * 16 * 63 - 63;
-  for (int i = 0; i < 4; ++i) {
-    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
-    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
-  }
-  mbr[510] = 0x55;
-  mbr[511] = 0xAA;
-  const std::string image = f.put("c.img", mbr);
+  // one partition of cylinders 0-29 of 16 heads and 63 sectors
+  const std::string image = f.put("c.img", partitioned_sector(30, 16, 63));
   std::filesystem::resize_file(image, 733 * 5 * 17 * 512);
   const std::string note =
       "the partitions were made with 16 heads and 63 sectors per track: this type reads them at "

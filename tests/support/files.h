@@ -45,6 +45,26 @@ inline std::vector<uint8_t> emulator_cmos(std::size_t size) {
   return b;
 }
 
+// A disk's first sector with one partition, from sector 63 to the end of cylinder
+// cylinders - 1 of a disk of heads and spt, its CHS end written as partitioning programs do.
+inline std::vector<uint8_t> partitioned_sector(uint32_t cylinders, uint32_t heads, uint32_t spt) {
+  std::vector<uint8_t> b(512, 0);
+  uint8_t* e = &b[446];
+  e[0] = 0x80;
+  e[4] = 0x06;
+  e[5] = static_cast<uint8_t>(heads - 1);
+  e[6] = static_cast<uint8_t>(spt | (((cylinders - 1) >> 2) & 0xC0));
+  e[7] = static_cast<uint8_t>(cylinders - 1);
+  const uint32_t first = 63, count = cylinders * heads * spt - first;
+  for (int i = 0; i < 4; ++i) {
+    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
+    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
+  }
+  b[510] = 0x55;
+  b[511] = 0xAA;
+  return b;
+}
+
 // Name of the printer output inside the folder of files_in().
 inline constexpr std::string_view printer_file = "printer.prn";
 
