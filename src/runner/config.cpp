@@ -1,0 +1,96 @@
+// Building a machine's config from the options: the ROM images and the CMOS image they name.
+#include "runner/config.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "biostable/biostable.h"
+#include "machine/cmos.h"
+#include "machine/printable.h"
+#include "machine/rom.h"
+
+namespace gm::runner {
+
+ConfigResult build_config(const cli::Options& o) {
+  ConfigResult out;
+  machine::PcConfig& c = out.config;
+  if (!o.rom.empty()) {
+    auto r = machine::load_rom(o.rom);
+    if (!r.error.empty()) {
+      out.error = "--rom " + r.error;
+      return out;
+    }
+    c.system_rom = std::move(r.image);
+  } else if (!o.rom_even.empty()) {
+    auto r = machine::load_rom_pair(o.rom_even, o.rom_odd);
+    if (!r.error.empty()) {
+      out.error = "--rom-pair " + r.error;
+      return out;
+    }
+    if (machine::halves_look_swapped(r.image)) {
+      const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
+      out.error = "--rom-pair " + even + " " + odd +
+                  ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
+                  even + ")";
+      return out;
+    }
+    c.system_rom = std::move(r.image);
+  }
+  if (!c.system_rom.empty()) {
+    if (const std::string why = machine::not_a_system_bios(c.system_rom); !why.empty()) {
+      const std::string given = o.rom.empty() ? "--rom-pair " + machine::printable(o.rom_even) +
+                                                    " " + machine::printable(o.rom_odd)
+                                              : "--rom " + machine::printable(o.rom);
+      out.rom_warnings.push_back(given + ": does not look like a system BIOS (" + why + ")");
+    }
+  }
+  // The system ROM ends at FFFFFh and takes at least segment F000; an adapter ROM must end
+  // below it, or it would cover the BIOS the program reads.
+  const std::size_t system_size = std::max<std::size_t>(
+      std::min<std::size_t>(c.system_rom.size(), machine::kSystemRomWindow), 0x10000);
+  const std::size_t system_start = 0x100000 - system_size;
+  for (const auto& arg : o.option_roms) {
+    auto r = machine::load_option_rom(arg.path, arg.segment);
+    if (!r.error.empty()) {
+      out.error = "--option-rom " + r.error;
+      return out;
+    }
+    if ((std::size_t{arg.segment} << 4) + r.image.size() > system_start) {
+      char why[96];
+      std::snprintf(why, sizeof why, ": %zu bytes at segment %04X overlap the system ROM at %05zXh",
+                    r.image.size(), unsigned{arg.segment}, system_start);
+      out.error = "--option-rom " + arg.path + why;
+      return out;
+    }
+    c.option_roms.push_back({arg.segment, std::move(r.image)});
+  }
+  c.machine = o.machine;
+  c.video_mode = o.video_mode;
+  c.printer_path = o.printer;
+  c.delay_ms = o.delay_ms.value_or(0);
+  if (o.cmos_size && o.cmos.empty()) {
+    out.error = "--cmos-size is the size of an image that --cmos creates; give --cmos FILE too";
+    return out;
+  }
+  if (!o.cmos.empty()) {
+    auto r = machine::open_cmos_file(o.cmos, o.cmos_size.value_or(machine::kCmosDefaultSize));
+    if (!r.error.empty() || !r.cmos) {
+      out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
+      return out;
+    }
+    if (!r.notice.empty()) out.notices.push_back("--cmos " + r.notice);
+    if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
+    if (o.cmos_size && r.notice.empty() && r.cmos->size() != *o.cmos_size)
+      out.warnings.push_back("--cmos-size " + std::to_string(*o.cmos_size) + ": " + o.cmos +
+                             " is there and keeps its size of " + std::to_string(r.cmos->size()) +
+                             " bytes");
+    c.cmos = std::move(r.cmos);
+  }
+  return out;
+}
+
+void know_bios_family(machine::EmulatedPc& pc) {
+  pc.set_user_types(biostable::recognise_bios_family().user);
+}
+
+}  // namespace gm::runner
