@@ -75,7 +75,7 @@ bool confirmed(const std::string& question) {
 }
 
 // The option as given, for its refusals: "--set-type 0=47".
-std::string set_option_text(const cli::Options& o) {
+std::string set_option_text(const cli::CmosToolOptions& o) {
   if (o.set_type)
     return "--set-type " + std::to_string(o.set_type->drive) + "=" +
            std::to_string(o.set_type->type);
@@ -103,7 +103,7 @@ biostable::bios_type_rec user_geometry(const cli::SetUserArg& u) {
 // dialog: the machine's class first (PS/2 models refused), the table located; then the type must
 // be a real one that the BIOS accepts, or 0 for no drive, and a user type one that the BIOS's
 // family is known to keep.
-std::string install_refusal(const cli::Options& o) {
+std::string install_refusal(const cli::CmosToolOptions& o) {
   const system::Probe probe = system::probe();
   if (probe.ps2 != 0)
     return "drive types are not installed on PS/2 models (their setup keeps them)";
@@ -122,7 +122,7 @@ std::string install_refusal(const cli::Options& o) {
 }
 
 // Installs what o asks for; false when the read-back did not match.
-bool install(const cli::Options& o, std::string& out) {
+bool install(const cli::CmosToolOptions& o, std::string& out) {
   if (o.set_type) {
     const int t = o.set_type->type;
     if (system::install(o.set_type->drive, t) != system::Installed::installed) return false;
@@ -153,20 +153,21 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   auto fail = [&](const std::string& line, int status = 2) {
     return command_error(io, "cmos", line, status);
   };
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::CmosToolOptions> parsed;
   if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;
-  cli::Options o = parsed.options;
+  const cli::CmosToolOptions& o = parsed.options;
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
-  o.cmos = o.operands.front();
+  const cli::CmosOptions image_file{o.operands.front(), std::nullopt};
+  const std::string& file = image_file.cmos;
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
-    return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(file.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(file + ": no such file (cmos creates none)");
   const bool installs = o.set_type.has_value() || o.set_user.has_value();
   const bool changes = installs || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
-  runner::ConfigResult cfg =
-      runner::build_config(o);  // opens and locks the image, as a full-screen run does
+  // opens and locks the image, as a full-screen run does
+  runner::ConfigResult cfg = runner::build_config(o, image_file);
   if (!cfg.error.empty()) return fail(cfg.error);
   for (const std::string& w : cfg.rom_warnings) fail(w, 0);
   if (changes)
@@ -190,7 +191,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   const uint16_t stored_before = stored_sum(), sum_before = computed_sum();
   const bool sum_ok = stored_before == sum_before;
   if (installs && !sum_ok && !o.fix_checksum)
-    return fail(o.cmos + ": its checksum does not agree (" +
+    return fail(file + ": its checksum does not agree (" +
                 checksum_text(stored_before, sum_before) +
                 "); an installation stores a new one: give --fix-checksum too to install and "
                 "store the right checksum; nothing changed");
@@ -198,7 +199,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (o.fix_checksum && !sum_ok) {
     if (!o.yes && !(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)))
       return fail("--fix-checksum asks first on a terminal; without one give --yes");
-    const std::string image = machine::printable(o.cmos);
+    const std::string image = machine::printable(file);
     go = o.yes || confirmed(installs ? "Install into " + image + " and store the right checksum?"
                                      : "Store the right checksum in " + image + "?");
     if (!go) out += "Nothing changed\n";
@@ -225,7 +226,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   pc.power_on();
   system::read_types();
   char line[160];
-  out += "CMOS image       " + machine::printable(o.cmos);
+  out += "CMOS image       " + machine::printable(file);
   std::snprintf(line, sizeof line, ", %zu bytes\n", pc.cmos().size());
   out += line;
   const uint16_t stored = stored_sum(), sum = computed_sum();
@@ -238,7 +239,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
   if (const std::string why = runner::write_checked(io.out, out); !why.empty())
-    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + file), 1);
   return 0;
 }
 

@@ -28,7 +28,7 @@ int fail(const runner::HostIo& io, const std::string& line) {
   return command_error(io, "report", line);
 }
 
-std::string machine_text(const cli::Options& o) {
+std::string machine_text(const cli::ReportOptions& o) {
   std::string s;
   if (!o.rom.empty()) {
     s = "--rom " + o.rom;
@@ -45,7 +45,7 @@ std::string machine_text(const cli::Options& o) {
   return s;
 }
 
-report::Request report_request(const cli::Options& o, std::string& error) {
+report::Request report_request(const cli::ReportOptions& o, std::string& error) {
   report::Request req;
   req.model = o.model;
   req.cmos = !o.cmos.empty();
@@ -79,9 +79,9 @@ report::Request report_request(const cli::Options& o, std::string& error) {
 }
 
 // Runs the analysis on a machine built from o and writes the report; the status.
-int write_report(const cli::Options& o, const report::Request& req, const runner::HostIo& io,
+int write_report(const cli::ReportOptions& o, const report::Request& req, const runner::HostIo& io,
                  const char* command) {
-  runner::ConfigResult cfg = runner::build_config(o);
+  runner::ConfigResult cfg = runner::build_config(o, o);
   if (!cfg.error.empty()) return command_error(io, command, cfg.error);
   for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
   frontends::HeadlessFrontEnd front;
@@ -106,10 +106,10 @@ int write_report(const cli::Options& o, const report::Request& req, const runner
 }  // namespace
 
 int report_command(std::span<const char* const> args, const runner::HostIo& io) {
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::ReportOptions> parsed;
   if (auto done = parse_command("report", args, kReportGroups, kReportUsage, io, parsed))
     return *done;
-  const cli::Options& o = parsed.options;
+  const cli::ReportOptions& o = parsed.options;
   // A report only reads: a CMOS image that is not there is not made.
   struct stat st {};
   if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)

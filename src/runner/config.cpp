@@ -11,7 +11,7 @@
 
 namespace gm::runner {
 
-ConfigResult build_config(const cli::Options& o) {
+ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image) {
   ConfigResult out;
   machine::PcConfig& c = out.config;
   if (!o.rom.empty()) {
@@ -65,23 +65,21 @@ ConfigResult build_config(const cli::Options& o) {
     c.option_roms.push_back({arg.segment, std::move(r.image)});
   }
   c.machine = o.machine;
-  c.video_mode = o.video_mode;
-  c.printer_path = o.printer;
-  c.delay_ms = o.delay_ms.value_or(0);
-  if (o.cmos_size && o.cmos.empty()) {
+  if (image.cmos_size && image.cmos.empty()) {
     out.error = "--cmos-size is the size of an image that --cmos creates; give --cmos FILE too";
     return out;
   }
-  if (!o.cmos.empty()) {
-    auto r = machine::open_cmos_file(o.cmos, o.cmos_size.value_or(machine::kCmosDefaultSize));
+  if (!image.cmos.empty()) {
+    auto r =
+        machine::open_cmos_file(image.cmos, image.cmos_size.value_or(machine::kCmosDefaultSize));
     if (!r.error.empty() || !r.cmos) {
-      out.error = "--cmos " + (r.error.empty() ? o.cmos + ": cannot be used" : r.error);
+      out.error = "--cmos " + (r.error.empty() ? image.cmos + ": cannot be used" : r.error);
       return out;
     }
     if (!r.notice.empty()) out.notices.push_back("--cmos " + r.notice);
     if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
-    if (o.cmos_size && r.notice.empty() && r.cmos->size() != *o.cmos_size)
-      out.warnings.push_back("--cmos-size " + std::to_string(*o.cmos_size) + ": " + o.cmos +
+    if (image.cmos_size && r.notice.empty() && r.cmos->size() != *image.cmos_size)
+      out.warnings.push_back("--cmos-size " + std::to_string(*image.cmos_size) + ": " + image.cmos +
                              " is there and keeps its size of " + std::to_string(r.cmos->size()) +
                              " bytes");
     c.cmos = std::move(r.cmos);

@@ -16,9 +16,9 @@ struct ConfigResult {
   std::vector<std::string> warnings;      // about the CMOS image; the run goes on
   std::vector<std::string> notices;       // what was done for the run (an image created)
 };
-// Reads the ROM images and opens the CMOS image the options name. The CMOS image is opened
-// last, so that a refused ROM leaves no new file behind.
-ConfigResult build_config(const cli::Options& options);
+// Reads the ROM images of pc and opens the CMOS image of image. The CMOS image is opened last,
+// so that a refused ROM leaves no new file behind.
+ConfigResult build_config(const cli::PcOptions& pc, const cli::CmosOptions& image);
 
 // Tells the machine, installed as the current one, its BIOS's user type by the family the
 // program recognises in the ROM (as a real BIOS knows its own); its power-on check runs again.

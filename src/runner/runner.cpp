@@ -228,11 +228,14 @@ int run_host(const cli::Options& given, const Program& program, const HostIo& io
     print_line(io.err, e);
     return 2;
   }
-  ConfigResult cfg = build_config(o);
+  ConfigResult cfg = build_config(o, o);
   if (!cfg.error.empty()) {
     print_line(io.err, cfg.error);
     return 2;
   }
+  cfg.config.video_mode = o.video_mode;
+  cfg.config.printer_path = o.printer;
+  cfg.config.delay_ms = o.delay_ms.value_or(0);
   // A warning written just before the terminal is taken over would be wiped at once; there it
   // is shown over the first screen until a key is read, and written when it is given back.
   const bool warn_after = on_console && io.console->covers_standard_error();
