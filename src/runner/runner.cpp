@@ -105,6 +105,25 @@ std::string refusal(const cli::Options& o, const HostIo& io, bool on_console) {
   return {};
 }
 
+// Whether the run is shown on the console: it can show runs and no key script replaces it.
+bool shown_on_console(const cli::Options& o, const HostIo& io) {
+  return io.console != nullptr && io.terminal && !o.keys.has_value();
+}
+
+// The config of the run the options ask for (the key script of --keys-file read into o), or
+// the line that refuses the run before anything is opened.
+std::string prepare(cli::Options& o, const HostIo& io, ConfigResult& cfg) {
+  if (std::string e = read_keys_file(o); !e.empty()) return e;
+  const bool on_console = shown_on_console(o, io);
+  if (std::string e = refusal(o, io, on_console); !e.empty()) return e;
+  cfg = build_config(o, o);
+  if (!cfg.error.empty()) return cfg.error;
+  cfg.config.video_mode = o.video_mode;
+  cfg.config.printer_path = o.printer;
+  cfg.config.delay_ms = o.delay_ms.value_or(on_console ? kTerminalDelayMs : 0);
+  return {};
+}
+
 // The config's warnings and notices, each a line on err.
 void print_config_lines(std::FILE* err, const ConfigResult& cfg) {
   for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
@@ -134,6 +153,27 @@ void run_machine(ConfigResult& cfg, machine::FrontEnd& front, bool memory_cmos,
   know_bios_family(*ran.pc);
   ran.outcome = run_program(program);
   ran.memory_changed = memory_cmos && contents(ran.pc->cmos()) != cmos_at_start;
+}
+
+// Takes the console over for the run, with notice over its first screen; its front end.
+machine::FrontEnd& console_front_end(frontends::Console& console,
+                                     const std::vector<std::string>& notice) {
+  machine::FrontEnd& front = console.front_end();
+  if (!notice.empty()) console.show_notice(notice);
+  return front;
+}
+
+// Gives the console back: the last screen stays there, as under DOS, unless the run failed;
+// then the config's warnings held back for it (late) and the console's closing note.
+void finish_console(const cli::Options& o, const HostIo& io, const Ran& ran,
+                    const ConfigResult* late) {
+  const RunOutcome& outcome = ran.outcome;
+  const bool dos_prompt =
+      !outcome.restarted && o.screen != "-" && o.screen_attrs != "-" && o.screen_png != "-";
+  io.console->finish(
+      ran.pc && outcome.error.empty() ? std::optional{ran.pc->screen()} : std::nullopt, dos_prompt);
+  if (late != nullptr) print_config_lines(io.err, *late);
+  if (const std::string note = io.console->closing_note(); !note.empty()) print_line(io.err, note);
 }
 
 // The screen dumps the options ask for, from the machine's last screen; an error line, empty
@@ -219,67 +259,40 @@ std::string power_on_text(const machine::PowerOnReport& r) {
 
 int run_host(const cli::Options& given, const Program& program, const HostIo& io) {
   cli::Options o = given;
-  if (std::string e = read_keys_file(o); !e.empty()) {
+  ConfigResult cfg;
+  if (std::string e = prepare(o, io, cfg); !e.empty()) {
     print_line(io.err, e);
     return 2;
   }
-  const bool on_console = io.console != nullptr && io.terminal && !o.keys.has_value();
-  if (std::string e = refusal(o, io, on_console); !e.empty()) {
-    print_line(io.err, e);
-    return 2;
-  }
-  ConfigResult cfg = build_config(o, o);
-  if (!cfg.error.empty()) {
-    print_line(io.err, cfg.error);
-    return 2;
-  }
-  cfg.config.video_mode = o.video_mode;
-  cfg.config.printer_path = o.printer;
-  cfg.config.delay_ms = o.delay_ms.value_or(0);
+  const bool on_console = shown_on_console(o, io);
   // A warning written just before the terminal is taken over would be wiped at once; there it
   // is shown over the first screen until a key is read, and written when it is given back.
   const bool warn_after = on_console && io.console->covers_standard_error();
   if (!warn_after) print_config_lines(io.err, cfg);
-  if (on_console && !o.delay_ms) cfg.config.delay_ms = kTerminalDelayMs;
 
   std::optional<frontends::HeadlessFrontEnd> headless;
   std::optional<shell::RunContext> run;
   Ran ran;
   try {
-    machine::FrontEnd* front = nullptr;
-    if (on_console) {
-      front = &io.console->front_end();
-      if (const auto lines = notice_lines(cfg); warn_after && !lines.empty())
-        io.console->show_notice(lines);
-    } else {
-      front = &headless.emplace(o.keys.value_or(std::vector<uint8_t>{}));
-    }
-    run_machine(cfg, *front, o.cmos.empty(), program, run, ran);
+    machine::FrontEnd& front =
+        on_console ? console_front_end(*io.console,
+                                       warn_after ? notice_lines(cfg) : std::vector<std::string>{})
+                   : headless.emplace(o.keys.value_or(std::vector<uint8_t>{}));
+    run_machine(cfg, front, o.cmos.empty(), program, run, ran);
   } catch (const std::exception& e) {
     ran.outcome.status = 1;
     ran.outcome.error = e.what();
   }
-  RunOutcome& outcome = ran.outcome;
-  if (on_console) {
-    // The last screen stays there, as under DOS, unless the run failed.
-    const bool dos_prompt =
-        !outcome.restarted && o.screen != "-" && o.screen_attrs != "-" && o.screen_png != "-";
-    io.console->finish(
-        ran.pc && outcome.error.empty() ? std::optional{ran.pc->screen()} : std::nullopt,
-        dos_prompt);
-    if (warn_after) print_config_lines(io.err, cfg);
-    if (const std::string note = io.console->closing_note(); !note.empty())
-      print_line(io.err, note);
-  }
-  if (!outcome.error.empty()) print_line(io.err, outcome.error);
-  if (ran.pc) write_after_run(o, *ran.pc, io, outcome);
+  if (on_console) finish_console(o, io, ran, warn_after ? &cfg : nullptr);
+  if (!ran.outcome.error.empty()) print_line(io.err, ran.outcome.error);
+  if (ran.pc) write_after_run(o, *ran.pc, io, ran.outcome);
   // What the program installed is gone with the run: said last.
   if (ran.memory_changed)
     print_line(io.err,
                "no --cmos: CMOS lived in memory only, nothing was saved (give --cmos FILE to keep "
                "an installation)");
   run.reset();
-  return outcome.status;
+  return ran.outcome.status;
 }
 
 }  // namespace gm::runner
