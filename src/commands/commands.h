@@ -20,16 +20,10 @@ int run_command(std::string_view name, std::span<const char* const> args, const 
 // Parses a command's arguments (options of groups). Returns the exit status when the command is
 // done with that: 0 after --help (usage, then the options' help) or --version, 2 for unusable
 // options with the reason on io.err; nullopt when the command goes on with parsed.
-template <class T>
-std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
-                                 unsigned groups, const std::string& usage,
-                                 const runner::HostIo& io, cli::Parsed<T>& parsed);
-
-// What parse_command does once the options are parsed: the exit status, or nullopt.
+// (parsed_command is that last step, once the options are parsed.)
 std::optional<int> parsed_command(std::string_view name, cli::Action action,
                                   const std::string& error, unsigned groups,
                                   const std::string& usage, const runner::HostIo& io);
-
 template <class T>
 std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
                                  unsigned groups, const std::string& usage,
