@@ -4,13 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "frontends/headless.h"
@@ -98,7 +96,7 @@ std::string refusal(const cli::Options& o, const HostIo& io, bool on_console) {
            " is not a terminal: give --keys KEYS for a run without one";
   if (on_console)
     if (std::string why = io.console->problem(); !why.empty()) return why;
-  for (std::string e :
+  for (const std::string& e :
        {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
         dump_path_error("--screen-png", o.screen_png)})
     if (!e.empty()) return e;
