@@ -25,10 +25,10 @@ const std::vector<Image>& images() {
     std::vector<Image> v{{"built-in", {}}};
     const std::string dir = roms_dir();
     if (std::filesystem::exists(dir + "/ami-286.bin")) {
-      v.push_back({"ami-286", machine::load_rom(dir + "/ami-286.bin").image});
+      v.push_back({"ami-286", machine::load_rom(dir + "/ami-286.bin").value()});
       v.push_back({"ibm5170", machine::load_rom_pair(dir + "/ibm5170-1984-even.bin",
                                                      dir + "/ibm5170-1984-odd.bin")
-                                  .image});
+                                  .value()});
     }
     return v;
   }();

@@ -206,8 +206,12 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   }
   if (go && installs) {
     if (!install(o, out)) {
-      const std::string why = pc.cmos().failure();
-      return fail("ERROR Drive Type NOT! updated" + (why.empty() ? std::string() : ": " + why), 1);
+      std::string line = "ERROR Drive Type NOT! updated";
+      if (const auto failure = pc.cmos().failure()) {
+        line += ": ";
+        line += failure->message();
+      }
+      return fail(line, 1);
     }
     if (!sum_ok) out += "Checksum stored\n";
     const int drive = o.set_type ? o.set_type->drive : o.set_user->drive;
@@ -217,7 +221,8 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
         " is installed and saved";
   } else if (go && o.fix_checksum && !sum_ok) {
     system::set_bios_chksum();  // as an installation stores it
-    if (!pc.commit_cmos()) return fail(pc.cmos().failure(), 1);
+    if (const auto committed = pc.commit_cmos(); !committed)
+      return fail(committed.error().message(), 1);
     out += "Checksum stored\n";
     saved = "the right checksum is stored";
   }

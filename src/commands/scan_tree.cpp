@@ -144,8 +144,11 @@ std::string read_scan_file(const std::string& path, std::vector<uint8_t>& bytes)
   if (st.st_size > kMaxImage)
     return "too large for a ROM image (" + std::to_string(st.st_size) + " bytes, at most 1 MiB)";
   bytes.resize(static_cast<std::size_t>(st.st_size));
-  if (std::string failed = machine::read_whole(fd.get(), bytes); !failed.empty())
-    return "could not be read: " + failed;
+  if (const auto read = machine::read_whole(fd.get(), bytes); !read) {
+    std::string why = "could not be read: ";
+    why += read.error().message();
+    return why;
+  }
   return {};
 }
 

@@ -43,22 +43,22 @@ class ImageCmos final : public Cmos {
     bytes_[reg] = value;
     return true;
   }
-  bool commit() override {
+  Result<void> commit() override {
     const std::vector<uint8_t>& saved = image_->bytes();
-    if (bytes_ == saved) return true;
-    if (std::string why = image_->save(bytes_); !why.empty()) {
-      failure_ = std::move(why);
+    if (bytes_ == saved) return {};
+    Result<void> done = image_->save(bytes_);
+    if (!done) {
+      failure_ = done.error();
       bytes_ = saved;
-      return false;
     }
-    return true;
+    return done;
   }
-  [[nodiscard]] std::string failure() const override { return failure_; }
+  [[nodiscard]] std::optional<Error> failure() const override { return failure_; }
 
  private:
   std::unique_ptr<CmosImage> image_;
   std::vector<uint8_t> bytes_;  // what reads show: the file's contents and the writes since
-  std::string failure_;
+  std::optional<Error> failure_;
 };
 
 }  // namespace
@@ -76,16 +76,16 @@ std::unique_ptr<Cmos> make_image_cmos(std::unique_ptr<CmosImage> image) {
   return std::make_unique<ImageCmos>(std::move(image));
 }
 
-CmosOpenResult open_cmos_file(const std::string& path, std::size_t create_size) {
-  CmosOpenResult r;
-  CmosImage::Opened opened = CmosImage::open(path, create_size);
-  r.error = std::move(opened.error);
-  r.warning = std::move(opened.warning);
-  if (!opened.image) return r;
-  if (opened.image->created())
-    r.notice = opened.image->path() + ": created a new CMOS image of " +
-               std::to_string(opened.image->bytes().size()) + " bytes with a valid AT setup";
-  r.cmos = make_image_cmos(std::move(opened.image));
+Result<CmosOpened> open_cmos_file(const std::string& path, std::size_t create_size) {
+  Result<CmosImage::Opened> opened = CmosImage::open(path, create_size);
+  if (!opened) return opened.error();
+  CmosOpened r;
+  r.warning = std::move(opened->warning);
+  const CmosImage& image = *opened->image;
+  if (image.created())
+    r.notice = image.path() + ": created a new CMOS image of " +
+               std::to_string(image.bytes().size()) + " bytes with a valid AT setup";
+  r.cmos = make_image_cmos(std::move(opened->image));
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,11 @@ class Cmos {
   virtual uint8_t read(std::size_t reg) = 0;
   // Returns false (and changes nothing) for a register that is not there.
   virtual bool write(std::size_t reg, uint8_t value) = 0;
-  // Keeps the writes made since the last commit where this CMOS is kept. Returns false when
-  // they could not be kept: the registers are then as they were last kept.
-  virtual bool commit() { return true; }
-  // Why the last commit that failed did, one line; empty while none has failed.
-  [[nodiscard]] virtual std::string failure() const { return {}; }
+  // Keeps the writes made since the last commit where this CMOS is kept. When they cannot be
+  // kept, the registers are as they were last kept.
+  virtual Result<void> commit() { return {}; }
+  // The last commit that failed, for the end of the run; none while none has failed.
+  [[nodiscard]] virtual std::optional<Error> failure() const { return std::nullopt; }
 };
 
 // CMOS in memory only, starting from the default contents (or from bytes, at least 64).
@@ -40,14 +41,14 @@ std::unique_ptr<Cmos> make_absent_cmos();
 // contents back in memory, so that reads show what the file holds.
 std::unique_ptr<Cmos> make_image_cmos(std::unique_ptr<CmosImage> image);
 
-struct CmosOpenResult {
-  std::unique_ptr<Cmos> cmos;  // null when refused
-  std::string error;           // one line naming the file and why; non-empty when refused
-  std::string warning;         // e.g. read-only use; the image is still usable
-  std::string notice;          // e.g. that the image was created, and its size
+struct CmosOpened {
+  std::unique_ptr<Cmos> cmos;
+  std::string warning;  // e.g. read-only use; the image is still usable
+  std::string notice;   // e.g. that the image was created, and its size
 };
 // Opens (or creates, with create_size bytes of the default setup) an image file and locks it
-// for the run.
-CmosOpenResult open_cmos_file(const std::string& path, std::size_t create_size = kCmosDefaultSize);
+// for the run. A refusal's step is the path (printable).
+Result<CmosOpened> open_cmos_file(const std::string& path,
+                                  std::size_t create_size = kCmosDefaultSize);
 
 }  // namespace gm::machine

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -23,61 +22,70 @@
 namespace gm::machine {
 namespace {
 
-std::string size_problem(std::size_t size) {
+Result<void> check_size(std::size_t size) {
   if (cmos_image_size(size)) return {};
-  return "not a CMOS image: " + std::to_string(size) +
-         " bytes (a CMOS image is 64, 128, 256 or 512 bytes)";
+  std::string why = "not a CMOS image: ";
+  why += std::to_string(size);
+  why += " bytes (a CMOS image is 64, 128, 256 or 512 bytes)";
+  return Error{{}, why};
 }
 
-std::string lock_problem(int fd) {
+Result<void> lock(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
-  if (errno == EWOULDBLOCK) return "is in use by another run of geomatch";
-  return std::string("cannot be locked: ") + std::strerror(errno);
+  if (errno == EWOULDBLOCK) return Error{{}, "is in use by another run of geomatch", errno};
+  return errno_error(errno).within("cannot be locked");
+}
+
+// The new file of a replacement could not be locked: why, as the message tells it.
+Error of_new_file(const Error& locked) {
+  std::string why = "the new file ";
+  why += locked.message();
+  return Error{{}, why, locked.code};
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A new image, open and locked, and the place of its file.
+struct Created {
+  UniqueFd fd;
+  FilePlace place;
+};
+
 // Creates the image at path with the default setup, locked. At a free name it is whole before
 // it has the name; where the name is a link that leads nowhere yet, the kernel makes the file
-// where the link leads (if it lets this user follow the link) and it is written there. Returns
-// the open, locked file; an invalid one with why empty when another file took the name
-// meanwhile. Sets made to the place of the new file.
-UniqueFd create(const std::string& path, std::size_t size, std::string& why,
-                std::optional<FilePlace>& made) {
-  std::optional<FilePlace> place = place_of_name(path, why);
-  if (!place) return {};
+// where the link leads (if it lets this user follow the link) and it is written there. Gives
+// nothing when another file took the name meanwhile (or another run the file), to be opened at
+// the next look.
+Result<std::optional<Created>> create(const std::string& path, std::size_t size) {
+  Result<FilePlace> place = place_of_name(path);
+  if (!place) return place.error();
   struct stat st {};
   if (::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    std::optional<FileReplacement> rep = FileReplacement::begin(*place, std::nullopt, why);
-    if (!rep) return {};
-    if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
-      why = "the new file " + lock;
-      return {};
-    }
-    if (why = rep->write(default_cmos_contents(size)); !why.empty()) return {};
+    Result<FileReplacement> rep = FileReplacement::begin(*place, std::nullopt);
+    if (!rep) return rep.error();
+    if (Result<void> locked = lock(rep->fd()); !locked) return of_new_file(locked.error());
+    if (Result<void> written = rep->write(default_cmos_contents(size)); !written)
+      return written.error();
     UniqueFd fd;
-    bool existed = false;
-    why = rep->commit_new(&fd, existed);
-    if (fd.valid()) made = std::move(place);
-    return fd;
+    Result<bool> named = rep->commit_new(&fd);
+    if (!named) return named.error();
+    if (!*named) return std::optional<Created>();
+    return std::optional<Created>(Created{std::move(fd), std::move(*place)});
   }
-  if (!S_ISLNK(st.st_mode)) return {};  // made meanwhile: opened at the next look
+  if (!S_ISLNK(st.st_mode)) return std::optional<Created>();  // made meanwhile
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-  if (!fd.valid()) {
-    why = std::strerror(errno);
-    return {};
-  }
-  if (std::string lock = lock_problem(fd.get()); !lock.empty()) return {};  // another run's
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return {};
+  if (!fd.valid()) return errno_error(errno);
+  if (!lock(fd.get())) return std::optional<Created>();  // another run's
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+    return std::optional<Created>();
   const std::vector<uint8_t> bytes = default_cmos_contents(size);
-  if (const int e = write_all(fd.get(), bytes); e != 0 || ::fsync(fd.get()) != 0) {
-    why = std::strerror(e != 0 ? e : errno);
-    return {};
-  }
-  made = place_of_open_file(fd.get(), path, why);
-  return made ? std::move(fd) : UniqueFd();
+  if (Result<void> written = write_all(fd.get(), bytes); !written) return written.error();
+  if (::fsync(fd.get()) != 0) return errno_error(errno);
+  Result<FilePlace> made = place_of_open_file(fd.get(), path);
+  if (!made) return made.error();
+  return std::optional<Created>(Created{std::move(fd), std::move(*made)});
 }
 
 }  // namespace
@@ -129,52 +137,47 @@ void set_cmos_checksum(std::span<uint8_t> bytes) {
   bytes[kCmosSumLow] = static_cast<uint8_t>(sum & 0xFF);
 }
 
-CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_size) {
-  Opened r;
+Result<CmosImage::Opened> CmosImage::open(const std::string& given, std::size_t create_size) {
   std::unique_ptr<CmosImage> image(new CmosImage());
   const std::string shown = printable(given);
-  auto refuse = [&](const std::string& why) {
-    r.error = shown + ": " + why;
-    return std::move(r);
-  };
+  auto refuse = [&](const Error& why) { return why.within(shown); };
 
   struct stat st {};
   UniqueFd fd;
   std::optional<FilePlace> place;
   for (int attempt = 0;; ++attempt) {
-    if (attempt == 8) return refuse("keeps being replaced while it is opened");
+    if (attempt == 8) return Error{shown, "keeps being replaced while it is opened"};
     // Through the kernel's lookup of the name given, links and their protections included.
     // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
     fd.reset(::open(given.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     image->created_ = false;
     if (!fd.valid()) {
-      if (errno != ENOENT) return refuse(std::strerror(errno));
-      std::string why;
-      fd = create(given, create_size, why, place);
-      if (!why.empty()) return refuse("cannot be created: " + why);
-      if (!fd.valid()) continue;  // another run created it first: open that one
+      if (errno != ENOENT) return refuse(errno_error(errno));
+      Result<std::optional<Created>> made = create(given, create_size);
+      if (!made) return refuse(made.error().within("cannot be created"));
+      if (!*made) continue;  // another run created it first: open that one
+      fd = std::move((*made)->fd);
+      place = std::move((*made)->place);
       image->created_ = true;
     }
-    if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-    if (std::string p = size_problem(static_cast<std::size_t>(st.st_size)); !p.empty())
-      return refuse(p);
-    if (!image->created_) {
-      if (std::string p = lock_problem(fd.get()); !p.empty()) return refuse(p);
-    }
+    if (::fstat(fd.get(), &st) != 0) return refuse(errno_error(errno));
+    if (!S_ISREG(st.st_mode)) return Error{shown, "not a regular file"};
+    if (Result<void> size = check_size(static_cast<std::size_t>(st.st_size)); !size)
+      return refuse(size.error());
     if (image->created_) break;  // locked before it had its name
+    if (Result<void> locked = lock(fd.get()); !locked) return refuse(locked.error());
     // The file that holds the image, where a save puts its replacement.
-    std::string why;
-    place = place_of_open_file(fd.get(), given, why);
-    if (!place) continue;  // renamed or removed meanwhile: look again
+    Result<FilePlace> found = place_of_open_file(fd.get(), given);
+    if (!found) continue;  // renamed or removed meanwhile: look again
+    place = std::move(*found);
     struct stat now {};
     if (::stat(given.c_str(), &now) == 0 && same_file(now, st)) break;
   }
 
   // Read under the lock: what an earlier run left is what this run starts from.
   image->bytes_.resize(static_cast<std::size_t>(st.st_size));
-  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return refuse(std::strerror(errno));
-  if (std::string p = read_whole(fd.get(), image->bytes_); !p.empty()) return refuse(p);
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return refuse(errno_error(errno));
+  if (Result<void> read = read_whole(fd.get(), image->bytes_); !read) return refuse(read.error());
   image->opened_ = std::move(fd);
   image->owner_ = FileOwner{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
   image->path_ = printable(place->path);
@@ -185,18 +188,23 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
 
   // Can a save succeed? The image must be writable, and a new file with its owner, group and
   // mode must be possible beside it.
-  std::string why;
+  Result<void> writable;
   const UniqueFd w(::openat(image->place_.folder.get(), image->place_.name.c_str(),
                             O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
   if (!w.valid()) {
-    why = std::strerror(errno);
-  } else if (std::optional<FileReplacement> probe =
-                 FileReplacement::begin(image->place_, image->owner_, why)) {
+    writable = errno_error(errno);
+  } else if (Result<FileReplacement> probe = FileReplacement::begin(image->place_, image->owner_);
+             probe) {
     probe->abandon();
+  } else {
+    writable = probe.error();
   }
-  image->writable_ = why.empty();
-  if (!why.empty()) {
-    image->read_only_why_ = "cannot be written (" + why + ")";
+  image->writable_ = writable.ok();
+  Opened r;
+  if (!writable) {
+    image->read_only_why_ = "cannot be written (";
+    image->read_only_why_ += writable.error().message();
+    image->read_only_why_ += ")";
     r.warning = shown + ": " + image->read_only_why_ + "; CMOS changes will not be saved";
   } else if (st.st_nlink > 1) {
     r.warning = shown + ": has " + std::to_string(st.st_nlink) +
@@ -207,26 +215,28 @@ CmosImage::Opened CmosImage::open(const std::string& given, std::size_t create_s
   return r;
 }
 
-std::string CmosImage::save(const std::vector<uint8_t>& bytes) {
-  std::string why;
-  if (!writable_) {
-    why = read_only_why_;
-  } else if (bytes.size() != bytes_.size()) {
-    why = "the new contents have another size";
-  } else if (std::optional<FileReplacement> rep = FileReplacement::begin(place_, owner_, why)) {
+Result<void> CmosImage::save(const std::vector<uint8_t>& bytes) {
+  Result<void> saved = [&]() -> Result<void> {
+    if (!writable_) return Error{{}, read_only_why_};
+    if (bytes.size() != bytes_.size()) return Error{{}, "the new contents have another size"};
+    Result<FileReplacement> rep = FileReplacement::begin(place_, owner_);
+    if (!rep) return rep.error();
     // Locked before it takes the image's name, so that no other run can take the image between.
-    if (std::string lock = lock_problem(rep->fd()); !lock.empty()) {
-      why = "the new file " + lock;
-    } else if (why = rep->write(bytes); why.empty()) {
-      UniqueFd now;
-      if (why = rep->commit(&now); why.empty()) {
-        current_ = std::move(now);
-        bytes_ = bytes;
-        return {};
-      }
-    }
+    if (Result<void> locked = lock(rep->fd()); !locked) return of_new_file(locked.error());
+    if (Result<void> written = rep->write(bytes); !written) return written;
+    UniqueFd now;
+    if (Result<void> committed = rep->commit(&now); !committed) return committed;
+    current_ = std::move(now);
+    return {};
+  }();
+  if (!saved) {
+    std::string why = "could not be saved (";
+    why += saved.error().message();
+    why += "); the file keeps its old contents";
+    return Error{path_, why, saved.error().code};
   }
-  return path_ + ": could not be saved (" + why + "); the file keeps its old contents";
+  bytes_ = bytes;
+  return {};
 }
 
 }  // namespace gm::machine

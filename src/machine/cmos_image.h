@@ -16,6 +16,7 @@
 #include "machine/cmos_sum.h"
 #include "machine/fd.h"
 #include "machine/file_replace.h"
+#include "machine/result.h"
 
 namespace gm::machine {
 
@@ -33,13 +34,13 @@ std::vector<uint8_t> default_cmos_contents(std::size_t size = 64);
 class CmosImage {
  public:
   struct Opened {
-    std::unique_ptr<CmosImage> image;  // null when refused
-    std::string error;                 // "PATH: why", non-empty when refused
-    std::string warning;               // "PATH: why it is used read-only", when it is
+    std::unique_ptr<CmosImage> image;
+    std::string warning;  // "PATH: why it is used read-only", when it is
   };
   // Opens and locks the image at path (symbolic links followed by the kernel, with its
   // protections), or creates it with the default setup of create_size bytes when there is none.
-  static Opened open(const std::string& path, std::size_t create_size = kCmosDefaultSize);
+  // A refusal's step is the path (printable).
+  static Result<Opened> open(const std::string& path, std::size_t create_size = kCmosDefaultSize);
 
   // The image file itself, as the kernel names it (printable).
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -47,9 +48,9 @@ class CmosImage {
   [[nodiscard]] const std::vector<uint8_t>& bytes() const { return bytes_; }
   [[nodiscard]] bool created() const { return created_; }
   [[nodiscard]] bool writable() const { return writable_; }
-  // Replaces the file with bytes, which keep its size. Returns an empty string, or why the
-  // image could not be saved; then the file and bytes() keep the old contents.
-  std::string save(const std::vector<uint8_t>& bytes);
+  // Replaces the file with bytes, which keep its size. When the image cannot be saved ("PATH:
+  // could not be saved (why); ..."), the file and bytes() keep the old contents.
+  Result<void> save(const std::vector<uint8_t>& bytes);
 
  private:
   CmosImage() = default;

@@ -40,8 +40,8 @@ bool EmulatedPc::printer_write(std::string_view text) {
       return false;
     }
   }
-  if (const int e = write_all(s.printer.get(), to_crlf(text)); e != 0) {
-    s.last_errno = e;
+  if (Result<void> written = write_all(s.printer.get(), to_crlf(text)); !written) {
+    s.last_errno = written.error().code;
     return false;
   }
   return true;
@@ -83,8 +83,14 @@ int EmulatedPc::file_create(std::string_view name) {
     s.last_errno = ENOENT;
     return -1;
   }
+  Result<WholeFile> opened = open_for_writing(path);
+  if (!opened) {
+    s.last_errno = opened.error().code;
+    return -1;
+  }
   OpenFile f;
-  if (!open_for_writing(path, f.replacement, f.device, &s.last_errno).empty()) return -1;
+  f.replacement = std::move(opened->replacement);
+  f.device = std::move(opened->device);
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     if (!s.files[i].open()) {
       s.files[i] = std::move(f);
@@ -113,14 +119,10 @@ bool EmulatedPc::file_write(int handle, std::string_view text) {
     return false;
   }
   const std::string data = to_crlf(text);
-  if (f->replacement) {
-    if (f->replacement->write(data).empty()) return true;
-    s.last_errno = f->replacement->error_code();
-  } else if (const int e = write_all(f->device.get(), data); e != 0) {
-    s.last_errno = e;
-  } else {
-    return true;
-  }
+  Result<void> written =
+      f->replacement ? f->replacement->write(data) : write_all(f->device.get(), data);
+  if (written) return true;
+  s.last_errno = written.error().code;
   f->failed = true;
   return false;
 }
@@ -138,13 +140,13 @@ bool EmulatedPc::file_close(int handle) {
   OpenFile f = std::move(*open);
   *open = OpenFile{};
   if (f.device.valid()) {
-    const int e = f.device.close();
-    if (e != 0) s.last_errno = e;
-    return e == 0 && !f.failed;
+    const Result<void> closed = f.device.close();
+    if (!closed) s.last_errno = closed.error().code;
+    return closed && !f.failed;
   }
   if (f.failed) return false;  // the replacement goes; the old file stays
-  if (!f.replacement->commit().empty()) {
-    s.last_errno = f.replacement->error_code();
+  if (const Result<void> committed = f.replacement->commit(); !committed) {
+    s.last_errno = committed.error().code;
     return false;
   }
   return true;

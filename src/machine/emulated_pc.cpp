@@ -182,7 +182,7 @@ ScreenView EmulatedPc::screen() const {
 const std::vector<Tone>& EmulatedPc::tones() const { return s_->tones; }
 uint8_t EmulatedPc::cmos_register(uint8_t reg) { return s_->cmos->read(reg); }
 Cmos& EmulatedPc::cmos() { return *s_->cmos; }
-bool EmulatedPc::commit_cmos() { return s_->cmos->commit(); }
+Result<void> EmulatedPc::commit_cmos() { return s_->cmos->commit(); }
 const PowerOnReport& EmulatedPc::last_power_on() const { return s_->report; }
 int EmulatedPc::restarts() const { return s_->restarts; }
 

@@ -30,18 +30,18 @@ struct OptionRom {
 class RomArea;
 
 struct PcConfig {
-  std::vector<uint8_t> system_rom;        // mapped to end at FFFFFh; empty: the built-in ROM
+  std::vector<uint8_t> system_rom;  // mapped to end at FFFFFh; empty: the built-in ROM
   std::vector<OptionRom> option_roms;
   std::shared_ptr<const RomArea> rom_area;  // built already (machine/rom_area.h): the ROM,
-                                          // and system_rom and option_roms are not looked at
-  std::unique_ptr<Cmos> cmos;             // null: CMOS in memory with the default contents,
-                                          // or none on a PC, XT, PCjr or Convertible
-  std::optional<MachineKind> machine;     // null: the service answers from the ROM
-  UserTypeSetup user_types;               // the BIOS's user type (machine/user_type.h)
-  uint8_t video_mode = 3;                 // 2, 3 or 7
+                                            // and system_rom and option_roms are not looked at
+  std::unique_ptr<Cmos> cmos;               // null: CMOS in memory with the default contents,
+                                            // or none on a PC, XT, PCjr or Convertible
+  std::optional<MachineKind> machine;       // null: the service answers from the ROM
+  UserTypeSetup user_types;                 // the BIOS's user type (machine/user_type.h)
+  uint8_t video_mode = 3;                   // 2, 3 or 7
   std::string printer_path = "geomatch.prn";
-  std::string files_dir = ".";            // where the program's text files are created
-  int delay_ms = 0;                       // real time of one delay unit
+  std::string files_dir = ".";  // where the program's text files are created
+  int delay_ms = 0;             // real time of one delay unit
 };
 
 // One tone the speaker played: its frequency and how many delay units passed while it sounded.
@@ -80,7 +80,7 @@ class EmulatedPc final : public Machine {
   void outportb(uint16_t port, uint8_t value) override;
   void disable() override;
   void enable() override;
-  bool commit_cmos() override;
+  Result<void> commit_cmos() override;
   bool system_config(FarPtr& table) override;
   [[nodiscard]] uint8_t video_mode() const override;
   void set_cursor_shape(uint8_t start, uint8_t stop) override;
@@ -112,7 +112,7 @@ class EmulatedPc final : public Machine {
   int run_command(std::string_view command) override;
 
   // For the host and for tests.
-  [[nodiscard]] ScreenView screen() const;           // the visible text page
+  [[nodiscard]] ScreenView screen() const;  // the visible text page
   [[nodiscard]] const std::vector<Tone>& tones() const;
   [[nodiscard]] uint8_t cmos_register(uint8_t reg);
   [[nodiscard]] Cmos& cmos();

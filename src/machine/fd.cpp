@@ -12,37 +12,39 @@ void UniqueFd::reset(int fd) {
   fd_ = fd;
 }
 
-int UniqueFd::close() {
+Error errno_error(int e) { return Error{{}, std::strerror(e), e}; }
+
+Result<void> UniqueFd::close() {
   const int fd = release();
-  if (fd < 0) return 0;
-  return ::close(fd) == 0 ? 0 : errno;
+  if (fd < 0 || ::close(fd) == 0) return {};
+  return errno_error(errno);
 }
 
-std::string read_whole(int fd, std::span<uint8_t> buffer) {
+Result<void> read_whole(int fd, std::span<uint8_t> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::strerror(errno);
-    if (n == 0) return "file shrank while being read";
+    if (n < 0) return errno_error(errno);
+    if (n == 0) return Error{{}, "file shrank while being read"};
     done += static_cast<std::size_t>(n);
   }
   return {};
 }
 
-int write_all(int fd, std::span<const uint8_t> data) {
+Result<void> write_all(int fd, std::span<const uint8_t> data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n < 0) return errno_error(errno);
+    if (n == 0) return errno_error(EIO);
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-int write_all(int fd, std::string_view data) {
+Result<void> write_all(int fd, std::string_view data) {
   return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 

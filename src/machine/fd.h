@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "machine/result.h"
+
 namespace gm::machine {
 
 class UniqueFd {
@@ -27,19 +29,23 @@ class UniqueFd {
   [[nodiscard]] bool valid() const { return fd_ >= 0; }
   int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1);
-  // Closes the descriptor now; returns 0 or the errno value of a failed close.
-  int close();
+  // Closes the descriptor now; a failed close gives its errno value as the reason and code.
+  Result<void> close();
 
  private:
   int fd_ = -1;
 };
 
-// Reads buffer.size() bytes from the descriptor's offset. Returns an empty string, or why the
-// bytes could not all be read ("file shrank while being read" at an early end).
-std::string read_whole(int fd, std::span<uint8_t> buffer);
+// Reads buffer.size() bytes from the descriptor's offset, or fails with why they could not all
+// be read ("file shrank while being read" at an early end). The caller names the file.
+Result<void> read_whole(int fd, std::span<uint8_t> buffer);
 
-// Writes all of data at the descriptor's offset. Returns 0 or an errno value.
-int write_all(int fd, std::span<const uint8_t> data);
-int write_all(int fd, std::string_view data);
+// Writes all of data at the descriptor's offset, or fails with the errno value (as reason and
+// code). The caller names the file.
+Result<void> write_all(int fd, std::span<const uint8_t> data);
+Result<void> write_all(int fd, std::string_view data);
+
+// The failure an errno value gives, for a caller to name.
+Error errno_error(int e);
 
 }  // namespace gm::machine

@@ -33,9 +33,10 @@ int step(Op op) {
 
 int err_of(int result) { return result == 0 ? 0 : errno; }
 
-std::string why_failed(const char* what, int e) {
-  return std::string(what) + ": " + std::strerror(e);
-}
+// A step of a replacement that failed with errno value e.
+Error failure(const char* what, int e) { return Error{what, std::strerror(e), e}; }
+
+int errno_of(const Result<void>& r) { return r ? 0 : r.error().code; }
 
 std::string folder_of(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -80,28 +81,20 @@ void inject_replace_fault(int n, int err) {
   g_fault_errno = err;
 }
 
-std::optional<FilePlace> place_of_name(const std::string& path, std::string& error) {
+Result<FilePlace> place_of_name(const std::string& path) {
   FilePlace place;
   place.name = name_of(path);
-  if (place.name.empty() || place.name == "." || place.name == "..") {
-    error = "not a file name";
-    return std::nullopt;
-  }
+  if (place.name.empty() || place.name == "." || place.name == "..")
+    return Error{{}, "not a file name"};
   place.path = path;
   place.folder.reset(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!place.folder.valid()) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
+  if (!place.folder.valid()) return errno_error(errno);
   return place;
 }
 
-std::optional<FilePlace> place_of_open_file(int fd, const std::string& path, std::string& error) {
+Result<FilePlace> place_of_open_file(int fd, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
+  if (::fstat(fd, &st) != 0) return errno_error(errno);
   // The kernel's name of the open file. Without /proc, the name given must be the file itself
   // (no link at its end).
   std::string name = path;
@@ -113,20 +106,17 @@ std::optional<FilePlace> place_of_open_file(int fd, const std::string& path, std
     buffer.resize(static_cast<std::size_t>(n));
     name = buffer;
   }
-  std::optional<FilePlace> place = place_of_name(name, error);
+  Result<FilePlace> place = place_of_name(name);
   struct stat there {};
   if (place &&
       (::fstatat(place->folder.get(), place->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-       !same_file(st, there))) {
-    error = "its folder cannot be found (it was moved or removed while it was opened)";
-    return std::nullopt;
-  }
+       !same_file(st, there)))
+    return Error{{}, "its folder cannot be found (it was moved or removed while it was opened)"};
   return place;
 }
 
-std::optional<FileReplacement> FileReplacement::begin(const FilePlace& place,
-                                                      const std::optional<FileOwner>& owner,
-                                                      std::string& error, int* code) {
+Result<FileReplacement> FileReplacement::begin(const FilePlace& place,
+                                               const std::optional<FileOwner>& owner) {
   std::string temp;
   int raw = -1;
   UniqueFd folder(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
@@ -137,19 +127,14 @@ std::optional<FileReplacement> FileReplacement::begin(const FilePlace& place,
     raw = create_temporary(folder.get(), place.name, owner ? 0600 : 0666, temp);
     return raw < 0 ? errno : 0;
   });
-  auto fail = [&](const char* what) {
-    error = why_failed(what, e);
-    if (code) *code = e;
-    return std::nullopt;
-  };
-  if (e != 0) return fail("creating a temporary file beside it");
+  if (e != 0) return failure("creating a temporary file beside it", e);
   FileReplacement r(std::move(folder), place.name, std::move(temp), UniqueFd(raw));
   if (owner) {
     const bool same = ::geteuid() == owner->uid && ::getegid() == owner->gid;
     e = step([&] { return same ? 0 : err_of(::fchown(raw, owner->uid, owner->gid)); });
-    if (e != 0) return fail("giving the new file the owner and group of the old one");
+    if (e != 0) return failure("giving the new file the owner and group of the old one", e);
     e = step([&] { return err_of(::fchmod(raw, owner->mode)); });
-    if (e != 0) return fail("giving the new file the mode of the old one");
+    if (e != 0) return failure("giving the new file the mode of the old one", e);
   }
   return r;
 }
@@ -158,8 +143,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : folder_(std::move(other.folder_)),
       name_(std::move(other.name_)),
       temp_(std::exchange(other.temp_, std::string())),
-      fd_(std::move(other.fd_)),
-      error_code_(other.error_code_) {}
+      fd_(std::move(other.fd_)) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {
@@ -168,14 +152,8 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     name_ = std::move(other.name_);
     temp_ = std::exchange(other.temp_, std::string());
     fd_ = std::move(other.fd_);
-    error_code_ = other.error_code_;
   }
   return *this;
-}
-
-std::string FileReplacement::failed(const char* what, int e) {
-  error_code_ = e;
-  return why_failed(what, e);
 }
 
 FileReplacement::~FileReplacement() { abandon(); }
@@ -187,21 +165,21 @@ void FileReplacement::abandon() {
   fd_.reset();
 }
 
-std::string FileReplacement::write(std::span<const uint8_t> data) {
-  if (const int e = step([&] { return write_all(fd_.get(), data); }); e != 0)
-    return failed("writing the new contents", e);
+Result<void> FileReplacement::write(std::span<const uint8_t> data) {
+  if (const int e = step([&] { return errno_of(write_all(fd_.get(), data)); }); e != 0)
+    return failure("writing the new contents", e);
   return {};
 }
 
-std::string FileReplacement::write(std::string_view data) {
+Result<void> FileReplacement::write(std::string_view data) {
   return write(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 
-std::string FileReplacement::sync_and_close(bool keep_open) {
+Result<void> FileReplacement::sync_and_close(bool keep_open) {
   if (const int e = step([&] { return err_of(::fsync(fd_.get())); }); e != 0)
-    return failed("syncing the new contents", e);
-  if (const int e = step([&] { return keep_open ? 0 : fd_.close(); }); e != 0)
-    return failed("closing the new file", e);
+    return failure("syncing the new contents", e);
+  if (const int e = step([&] { return keep_open ? 0 : errno_of(fd_.close()); }); e != 0)
+    return failure("closing the new file", e);
   return {};
 }
 
@@ -212,27 +190,27 @@ void FileReplacement::finish(UniqueFd* keep_open) {
   ::fsync(folder_.get());
 }
 
-std::string FileReplacement::commit(UniqueFd* keep_open) {
-  std::string why = sync_and_close(keep_open != nullptr);
-  if (why.empty()) {
+Result<void> FileReplacement::commit(UniqueFd* keep_open) {
+  Result<void> done = sync_and_close(keep_open != nullptr);
+  if (done) {
     if (const int e = step([&] {
           return err_of(::renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()));
         });
         e != 0)
-      why = failed("renaming the new file over it", e);
+      done = failure("renaming the new file over it", e);
   }
-  if (!why.empty()) {
+  if (!done) {
     abandon();
-    return why;
+    return done;
   }
   finish(keep_open);
   return {};
 }
 
-std::string FileReplacement::commit_new(UniqueFd* keep_open, bool& existed) {
-  existed = false;
-  std::string why = sync_and_close(keep_open != nullptr);
-  if (why.empty()) {
+Result<bool> FileReplacement::commit_new(UniqueFd* keep_open) {
+  Result<void> done = sync_and_close(keep_open != nullptr);
+  bool existed = false;
+  if (done) {
     // A second name for the new file, given only when the name is free; on a file system
     // without hard links, a rename once the name is seen to be free.
     const int e = step([&] {
@@ -245,29 +223,29 @@ std::string FileReplacement::commit_new(UniqueFd* keep_open, bool& existed) {
       return err_of(::renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()));
     });
     existed = e == EEXIST;
-    if (e != 0 && !existed) why = failed("giving the new file its name", e);
+    if (e != 0 && !existed) done = failure("giving the new file its name", e);
   }
-  if (!why.empty() || existed) {
+  if (!done || existed) {
     abandon();
-    return why;
+    if (!done) return done.error();
+    return false;
   }
   ::unlinkat(folder_.get(), temp_.c_str(), 0);  // the temporary name, where the link left it
   finish(keep_open);
-  return {};
+  return true;
 }
 
-std::string open_for_writing(const std::string& path, std::optional<FileReplacement>& replacement,
-                             UniqueFd& device, int* code) {
-  int e = 0;
-  auto fail = [&](std::string why) {
-    if (code) *code = e != 0 ? e : ENOENT;  // the name leads to no file that can be written
-    return why;
+Result<WholeFile> open_for_writing(const std::string& path) {
+  // A place that cannot be found means the name leads to no file that can be written.
+  auto no_place = [](Error e) {
+    if (e.code == 0) e.code = ENOENT;
+    return e;
   };
   for (int attempt = 0;; ++attempt) {
+    WholeFile out;
     // The kernel follows the links of the name, as it does for any program.
     const UniqueFd there(::open(path.c_str(), O_PATH | O_CLOEXEC));
     struct stat st {};
-    std::string why;
     if (there.valid() && ::fstat(there.get(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) {
         // The device found, opened again through the open file itself (by name only where
@@ -275,49 +253,46 @@ std::string open_for_writing(const std::string& path, std::optional<FileReplacem
         char proc[32];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", there.get());
         constexpr int kFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
-        device.reset(::open(proc, kFlags));
-        if (!device.valid() && errno == ENOENT) device.reset(::open(path.c_str(), kFlags));
-        e = errno;
-        return device.valid() ? std::string() : fail(std::strerror(e));
+        out.device.reset(::open(proc, kFlags));
+        if (!out.device.valid() && errno == ENOENT) out.device.reset(::open(path.c_str(), kFlags));
+        if (!out.device.valid()) return errno_error(errno);
+        return out;
       }
-      std::optional<FilePlace> place = place_of_open_file(there.get(), path, why);
-      if (place) replacement = FileReplacement::begin(*place, owner_for(st), why, &e);
-      return replacement ? std::string() : fail(why);
+      Result<FilePlace> place = place_of_open_file(there.get(), path);
+      if (!place) return no_place(place.error());
+      Result<FileReplacement> replacement = FileReplacement::begin(*place, owner_for(st));
+      if (!replacement) return replacement.error();
+      out.replacement = std::move(*replacement);
+      return out;
     }
-    e = errno;
-    if (e != ENOENT) return fail(std::strerror(e));
-    std::optional<FilePlace> place = place_of_name(path, why);
-    if (!place) return fail(why);
+    if (errno != ENOENT) return errno_error(errno);
+    Result<FilePlace> place = place_of_name(path);
+    if (!place) return no_place(place.error());
     if (::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      replacement = FileReplacement::begin(*place, std::nullopt, why, &e);
-      return replacement ? std::string() : fail(why);
+      Result<FileReplacement> replacement = FileReplacement::begin(*place, std::nullopt);
+      if (!replacement) return replacement.error();
+      out.replacement = std::move(*replacement);
+      return out;
     }
     // A link that leads nowhere yet: the kernel makes the file where it leads, if it lets this
     // user follow the link; that new file is written directly.
-    device.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    e = errno;
-    if (!device.valid()) return fail(std::strerror(e));
+    out.device.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!out.device.valid()) return errno_error(errno);
     // A file that another run made there meanwhile is replaced as one that was there.
-    if (::fstat(device.get(), &st) != 0 || st.st_size == 0) return {};
-    device.reset();
-    if (attempt == 2) {
-      e = EAGAIN;
-      return fail("keeps changing while it is opened");
-    }
+    if (::fstat(out.device.get(), &st) != 0 || st.st_size == 0) return out;
+    if (attempt == 2) return Error{{}, "keeps changing while it is opened", EAGAIN};
   }
 }
 
-std::string write_whole_file(const std::string& path, std::string_view data) {
-  std::optional<FileReplacement> replacement;
-  UniqueFd device;
-  if (std::string why = open_for_writing(path, replacement, device); !why.empty()) return why;
-  if (!replacement) {
-    if (const int e = write_all(device.get(), data); e != 0) return std::strerror(e);
-    const int e = device.close();
-    return e == 0 ? std::string() : std::strerror(e);
+Result<void> write_whole_file(const std::string& path, std::string_view data) {
+  Result<WholeFile> file = open_for_writing(path);
+  if (!file) return file.error();
+  if (!file->replacement) {
+    if (Result<void> written = write_all(file->device.get(), data); !written) return written;
+    return file->device.close();
   }
-  if (std::string why = replacement->write(data); !why.empty()) return why;
-  return replacement->commit();
+  if (Result<void> written = file->replacement->write(data); !written) return written;
+  return file->replacement->commit();
 }
 
 void remove_stale_temporaries(const FilePlace& place) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "machine/result.h"
+
 namespace gm::machine {
 
 // A real-mode far pointer.
@@ -61,9 +63,9 @@ class Machine {
   virtual void disable() = 0;
   virtual void enable() = 0;
   // Keeps the CMOS writes made so far where the machine keeps its CMOS (an image file is
-  // replaced in one step); the CMOS chip of a PC keeps each write at once. Returns false when
-  // they could not be kept: the registers then read as they were last kept.
-  virtual bool commit_cmos() { return true; }
+  // replaced in one step); the CMOS chip of a PC keeps each write at once. When they cannot be
+  // kept, the registers read as they were last kept.
+  virtual Result<void> commit_cmos() { return {}; }
 
   // INT 15h function C0h. Returns false with the carry flag set (no service); otherwise
   // stores ES:BX in table.

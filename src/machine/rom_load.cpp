@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "machine/fd.h"
@@ -17,36 +16,30 @@ namespace {
 constexpr std::size_t kMaxImage = 1024 * 1024;
 constexpr std::size_t kMaxSystemRom = kSystemRomWindow;
 
-std::string why(const std::string& path, const std::string& reason) {
-  return printable(path) + ": " + reason;
+Error refused(const std::string& path, const std::string& reason) {
+  return Error{printable(path), reason};
 }
 
 // Reads a whole image; refuses a missing, unreadable, empty or oversized file.
-RomLoadResult read_image(const std::string& path, std::vector<uint8_t> buffer = {}) {
-  RomLoadResult r;
-  r.image = std::move(buffer);  // resized below: a buffer of the same size is not filled first
+RomLoad read_image(const std::string& path, std::vector<uint8_t> buffer = {}) {
   // Non-blocking, so that a named pipe given by mistake is refused instead of waited on.
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    r.error = why(path, std::strerror(errno));
-    return r;
-  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    r.error = why(path, std::strerror(errno));
-  } else if (!S_ISREG(st.st_mode)) {
-    r.error = why(path, "not a regular file");
-  } else if (st.st_size == 0) {
-    r.error = why(path, "empty file");
-  } else if (static_cast<std::size_t>(st.st_size) > kMaxImage) {
-    r.error = why(path, "too large for a ROM image (" + std::to_string(st.st_size) +
-                            " bytes, at most 1 MiB)");
-  } else {
-    r.image.resize(static_cast<std::size_t>(st.st_size));
-    if (std::string p = read_whole(fd.get(), r.image); !p.empty()) r.error = why(path, p);
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return errno_error(errno).within(printable(path));
+  if (!S_ISREG(st.st_mode)) return refused(path, "not a regular file");
+  if (st.st_size == 0) return refused(path, "empty file");
+  if (static_cast<std::size_t>(st.st_size) > kMaxImage) {
+    std::string why = "too large for a ROM image (";
+    why += std::to_string(st.st_size);
+    why += " bytes, at most 1 MiB)";
+    return refused(path, why);
   }
-  if (!r.error.empty()) r.image.clear();
-  return r;
+  // Resized, not assigned: a buffer of the same size is not filled first.
+  std::vector<uint8_t> image = std::move(buffer);
+  image.resize(static_cast<std::size_t>(st.st_size));
+  if (Result<void> read = read_whole(fd.get(), image); !read)
+    return read.error().within(printable(path));
+  return image;
 }
 
 }  // namespace
@@ -56,26 +49,31 @@ void keep_last_system_rom(std::vector<uint8_t>& image) {
     image.erase(image.begin(), image.end() - static_cast<std::ptrdiff_t>(kMaxSystemRom));
 }
 
-RomLoadResult load_rom(const std::string& path, std::vector<uint8_t> buffer) {
-  RomLoadResult r = read_image(path, std::move(buffer));
-  keep_last_system_rom(r.image);
+RomLoad load_rom(const std::string& path, std::vector<uint8_t> buffer) {
+  RomLoad r = read_image(path, std::move(buffer));
+  if (r) keep_last_system_rom(*r);
   return r;
 }
 
-RomLoadResult load_rom_pair(const std::string& even, const std::string& odd) {
-  RomLoadResult e = read_image(even);
-  if (!e.error.empty()) return e;
-  RomLoadResult o = read_image(odd);
-  if (!o.error.empty()) return o;
-  RomLoadResult r;
-  if (e.image.size() != o.image.size()) {
-    r.error = printable(even) + " and " + printable(odd) + ": the two halves differ in size (" +
-              std::to_string(e.image.size()) + " and " + std::to_string(o.image.size()) + " bytes)";
-    return r;
+RomLoad load_rom_pair(const std::string& even, const std::string& odd) {
+  RomLoad e = read_image(even);
+  if (!e) return e;
+  RomLoad o = read_image(odd);
+  if (!o) return o;
+  if (e->size() != o->size()) {
+    std::string both = printable(even);
+    both += " and ";
+    both += printable(odd);
+    std::string why = "the two halves differ in size (";
+    why += std::to_string(e->size());
+    why += " and ";
+    why += std::to_string(o->size());
+    why += " bytes)";
+    return Error{both, why};
   }
-  r.image = interleave(e.image, o.image);
-  keep_last_system_rom(r.image);
-  return r;
+  std::vector<uint8_t> image = interleave(*e, *o);
+  keep_last_system_rom(image);
+  return image;
 }
 
 std::vector<uint8_t> interleave(std::span<const uint8_t> even, std::span<const uint8_t> odd) {
@@ -109,23 +107,20 @@ bool halves_look_swapped(std::span<const uint8_t> image) {
   return not_a_system_bios(end).empty();
 }
 
-RomLoadResult load_option_rom(const std::string& path, uint16_t seg) {
-  RomLoadResult r;
+RomLoad load_option_rom(const std::string& path, uint16_t seg) {
   if (seg < 0xC000 || seg > 0xEFFF) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "segment %04X is outside C000-EFFF", unsigned{seg});
-    r.error = why(path, buf);
-    return r;
+    return refused(path, buf);
   }
-  r = read_image(path);
-  if (!r.error.empty()) return r;
+  RomLoad r = read_image(path);
+  if (!r) return r;
   std::size_t base = std::size_t{seg} << 4;
-  if (base + r.image.size() > kMaxImage) {
+  if (base + r->size() > kMaxImage) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%zu bytes at segment %04X do not fit below 1 MiB",
-                  r.image.size(), unsigned{seg});
-    r.image.clear();
-    r.error = why(path, buf);
+    std::snprintf(buf, sizeof buf, "%zu bytes at segment %04X do not fit below 1 MiB", r->size(),
+                  unsigned{seg});
+    return refused(path, buf);
   }
   return r;
 }

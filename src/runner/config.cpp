@@ -16,25 +16,27 @@ ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image
   machine::PcConfig& c = out.config;
   if (!o.rom.empty()) {
     auto r = machine::load_rom(o.rom);
-    if (!r.error.empty()) {
-      out.error = "--rom " + r.error;
+    if (!r) {
+      out.error = "--rom ";
+      out.error += r.error().message();
       return out;
     }
-    c.system_rom = std::move(r.image);
+    c.system_rom = std::move(*r);
   } else if (!o.rom_even.empty()) {
     auto r = machine::load_rom_pair(o.rom_even, o.rom_odd);
-    if (!r.error.empty()) {
-      out.error = "--rom-pair " + r.error;
+    if (!r) {
+      out.error = "--rom-pair ";
+      out.error += r.error().message();
       return out;
     }
-    if (machine::halves_look_swapped(r.image)) {
+    if (machine::halves_look_swapped(*r)) {
       const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
       out.error = "--rom-pair " + even + " " + odd +
                   ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
                   even + ")";
       return out;
     }
-    c.system_rom = std::move(r.image);
+    c.system_rom = std::move(*r);
   }
   if (!c.system_rom.empty()) {
     if (const std::string why = machine::not_a_system_bios(c.system_rom); !why.empty()) {
@@ -51,18 +53,19 @@ ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image
   const std::size_t system_start = 0x100000 - system_size;
   for (const auto& arg : o.option_roms) {
     auto r = machine::load_option_rom(arg.path, arg.segment);
-    if (!r.error.empty()) {
-      out.error = "--option-rom " + r.error;
+    if (!r) {
+      out.error = "--option-rom ";
+      out.error += r.error().message();
       return out;
     }
-    if ((std::size_t{arg.segment} << 4) + r.image.size() > system_start) {
+    if ((std::size_t{arg.segment} << 4) + r->size() > system_start) {
       char why[96];
       std::snprintf(why, sizeof why, ": %zu bytes at segment %04X overlap the system ROM at %05zXh",
-                    r.image.size(), unsigned{arg.segment}, system_start);
+                    r->size(), unsigned{arg.segment}, system_start);
       out.error = "--option-rom " + arg.path + why;
       return out;
     }
-    c.option_roms.push_back({arg.segment, std::move(r.image)});
+    c.option_roms.push_back({arg.segment, std::move(*r)});
   }
   c.machine = o.machine;
   if (image.cmos_size && image.cmos.empty()) {
@@ -72,17 +75,18 @@ ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image
   if (!image.cmos.empty()) {
     auto r =
         machine::open_cmos_file(image.cmos, image.cmos_size.value_or(machine::kCmosDefaultSize));
-    if (!r.error.empty() || !r.cmos) {
-      out.error = "--cmos " + (r.error.empty() ? image.cmos + ": cannot be used" : r.error);
+    if (!r) {
+      out.error = "--cmos ";
+      out.error += r.error().message();
       return out;
     }
-    if (!r.notice.empty()) out.notices.push_back("--cmos " + r.notice);
-    if (!r.warning.empty()) out.warnings.push_back("--cmos " + r.warning);
-    if (image.cmos_size && r.notice.empty() && r.cmos->size() != *image.cmos_size)
+    if (!r->notice.empty()) out.notices.push_back("--cmos " + r->notice);
+    if (!r->warning.empty()) out.warnings.push_back("--cmos " + r->warning);
+    if (image.cmos_size && r->notice.empty() && r->cmos->size() != *image.cmos_size)
       out.warnings.push_back("--cmos-size " + std::to_string(*image.cmos_size) + ": " + image.cmos +
-                             " is there and keeps its size of " + std::to_string(r.cmos->size()) +
+                             " is there and keeps its size of " + std::to_string(r->cmos->size()) +
                              " bytes");
-    c.cmos = std::move(r.cmos);
+    c.cmos = std::move(r->cmos);
   }
   return out;
 }

@@ -29,7 +29,9 @@ void keep_standard_output_errors() {
   if (::isatty(STDOUT_FILENO) != 0) return;  // the terminal front end uses the stream itself
   cookie_io_functions_t io{};
   io.write = [](void*, const char* data, std::size_t size) -> ssize_t {
-    if (const int e = machine::write_all(STDOUT_FILENO, std::string_view(data, size)); e != 0) {
+    if (const auto written = machine::write_all(STDOUT_FILENO, std::string_view(data, size));
+        !written) {
+      const int e = written.error().code;
       int none = 0;
       g_stdout_errno.compare_exchange_strong(none, e);
       errno = e;

@@ -31,8 +31,11 @@ constexpr int kTerminalDelayMs = 5;
 // could be written. Returns an error line, empty on success.
 std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
                        std::FILE* out) {
-  const std::string why =
-      path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
+  std::string why;
+  if (path == "-")
+    why = write_checked(out, text);
+  else if (const auto written = machine::write_whole_file(path, text); !written)
+    why = written.error().message();
   if (why.empty()) return {};
   return option + " " + machine::printable(path) + ": could not be written (" + why + ")";
 }
@@ -74,7 +77,8 @@ std::string read_keys_file(cli::Options& o) {
   if (!S_ISREG(st.st_mode)) return about + "not a regular file";
   if (static_cast<std::size_t>(st.st_size) > kMaxScript) return about + "larger than 16 MiB";
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  if (std::string why = machine::read_whole(fd.get(), bytes); !why.empty()) return about + why;
+  if (const auto read = machine::read_whole(fd.get(), bytes); !read)
+    return about + read.error().message();
   // A script written with an editor ends with a line end that is no key.
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   auto parsed = frontends::parse_key_script(
@@ -199,7 +203,11 @@ void write_after_run(const cli::Options& o, machine::EmulatedPc& pc, const HostI
     print_line(io.err, line);
     if (outcome.status == 0) outcome.status = 1;
   };
-  if (!pc.cmos().failure().empty()) fail("--cmos " + pc.cmos().failure());
+  if (const auto failure = pc.cmos().failure()) {
+    std::string line = "--cmos ";
+    line += failure->message();
+    fail(line);
+  }
   if (const std::string failed = write_dumps(o, pc.screen(), io.out); !failed.empty()) fail(failed);
   if (!outcome.restarted) return;
   if (const std::string why = write_checked(io.out, power_on_text(pc.last_power_on()));

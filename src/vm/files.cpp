@@ -171,9 +171,9 @@ void find_bios_files(const std::vector<std::string>& dirs,
   if (found.size() != files.size()) return;
   // Why the files, in this order, hold no system BIOS; empty when they hold one.
   const auto not_bios = [&](const std::string& first, const std::string& second) {
-    const machine::RomLoadResult r =
+    const machine::RomLoad r =
         second.empty() ? machine::load_rom(first) : machine::load_rom_pair(first, second);
-    return r.error.empty() ? machine::not_a_system_bios(r.image) : r.error;
+    return r ? machine::not_a_system_bios(*r) : r.error().message();
   };
   std::string why = not_bios(found[0], found.size() == 2 ? found[1] : "");
   if (!why.empty() && found.size() == 2 && not_bios(found[1], found[0]).empty()) {

@@ -23,7 +23,7 @@ std::vector<std::string> args;
 
 bool gives_a_bios(const char* even, const char* odd) {
   const auto r = gm::machine::load_rom_pair(even, odd);
-  return r.error.empty() && gm::machine::not_a_system_bios(r.image).empty();
+  return r && gm::machine::not_a_system_bios(*r).empty();
 }
 
 }  // namespace

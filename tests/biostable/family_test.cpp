@@ -36,12 +36,12 @@ TEST(BiosFamily, RecognisedInTheRealImages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const machine::RomLoadResult rom =
-        c.odd == nullptr ? machine::load_rom(test_rom(c.file))
-                         : machine::load_rom_pair(test_rom(c.file), test_rom(c.odd));
-    ASSERT_TRUE(rom.error.empty()) << rom.error;
+    const machine::RomLoad rom = c.odd == nullptr
+                                     ? machine::load_rom(test_rom(c.file))
+                                     : machine::load_rom_pair(test_rom(c.file), test_rom(c.odd));
+    ASSERT_TRUE(rom) << rom.error().message();
     machine::PcConfig config;
-    config.system_rom = rom.image;
+    config.system_rom = *rom;
     EXPECT_EQ(family_of(std::move(config)), c.family);
   }
   EXPECT_EQ(family_of({}), "unknown");  // the built-in AT compatible

@@ -129,11 +129,11 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
   for (const Image& img : images) {
     SCOPED_TRACE(img.name);
     const std::string path = test_rom(img.file);
-    const machine::RomLoadResult rom = img.odd == nullptr
-                                           ? machine::load_rom(path)
-                                           : machine::load_rom_pair(path, test_rom(img.odd));
-    ASSERT_TRUE(rom.error.empty()) << rom.error;
-    CheckScreen screen(rom.image);
+    const machine::RomLoad rom = img.odd == nullptr
+                                     ? machine::load_rom(path)
+                                     : machine::load_rom_pair(path, test_rom(img.odd));
+    ASSERT_TRUE(rom) << rom.error().message();
+    CheckScreen screen(*rom);
     TestPc& pc = screen.pc;
 
     sys::checkat();
@@ -159,9 +159,9 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
 TEST(RealRoms, SeaBios) {
   const std::string path = "/usr/share/seabios/bios.bin";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing (package seabios)";
-  const machine::RomLoadResult rom = machine::load_rom(path);
-  ASSERT_TRUE(rom.error.empty()) << rom.error;
-  CheckScreen screen(rom.image);
+  const machine::RomLoad rom = machine::load_rom(path);
+  ASSERT_TRUE(rom) << rom.error().message();
+  CheckScreen screen(*rom);
   TestPc& pc = screen.pc;
 
   sys::checkat();

@@ -138,13 +138,13 @@ TEST(CmosKill, StoppedInstallationsLeaveOldOrNewImagesAndNoTemporaryFiles) {
         // starting holds copies of this process's descriptors for a moment, the lock among
         // them until it has started: a refusal is tried again, for a few seconds, since a
         // start under the sanitizers on a loaded machine can take that long.)
-        machine::CmosImage::Opened next = machine::CmosImage::open(image);
-        for (int again = 0; !next.image && again < 5000; ++again) {
+        machine::Result<machine::CmosImage::Opened> next = machine::CmosImage::open(image);
+        for (int again = 0; !next && again < 5000; ++again) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           next = machine::CmosImage::open(image);
         }
-        if (!next.image) t.faults.push_back(what + "next start refused: " + next.error);
-        next.image.reset();
+        if (!next) t.faults.push_back(what + "next start refused: " + next.error().message());
+        if (next) next->image.reset();
         for (const auto& e : std::filesystem::directory_iterator(folder))
           if (e.path().filename() != "machine.nvr")
             t.faults.push_back(what + "left " + e.path().filename().string());

@@ -154,14 +154,14 @@ TEST(CmosSetup, EachSetupGivesItsBytesAndNothingElse) {
 
 TEST(CmosSetup, TheProgramsPowerOnOnARealBiosFindsTheTypesOfANewSetup) {
   GM_NEEDS_TEST_ROMS();
-  machine::RomLoadResult rom =
+  machine::RomLoad rom =
       machine::load_rom_pair(test::test_rom("ibm5162-even.bin"), test::test_rom("ibm5162-odd.bin"));
-  ASSERT_EQ(rom.error, "");
+  ASSERT_TRUE(rom) << rom.error().message();
   CmosSetup s;
   s.disk0_type = 2;
   s.disk1_type = 17;  // through register 1Ah; the XT-286 BIOS has types 16 to 23
   PcConfig config;
-  config.system_rom = std::move(rom.image);
+  config.system_rom = std::move(*rom);
   config.cmos = make_memory_cmos(cmos_setup_contents(s));
   test::Rig rig(std::move(config));
   const PowerOnReport& r = rig.pc.last_power_on();

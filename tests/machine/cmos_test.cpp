@@ -87,21 +87,21 @@ TEST_F(CmosFile, MissingImageIsCreatedWithTheSizeAskedFor) {
   for (const std::size_t size : {0u, 64u, 256u, 512u}) {
     SCOPED_TRACE(size);
     const std::string path = dir.file("new" + std::to_string(size) + ".nvr");
-    machine::CmosOpenResult r = size == 0 ? open_cmos_file(path) : open_cmos_file(path, size);
-    ASSERT_TRUE(r.cmos) << r.error;
+    auto r = size == 0 ? open_cmos_file(path) : open_cmos_file(path, size);
+    ASSERT_TRUE(r) << r.error().message();
     const std::size_t expected = size == 0 ? machine::kCmosDefaultSize : size;
     EXPECT_EQ(read_bytes(path), machine::default_cmos_contents(expected));
-    EXPECT_NE(r.notice.find(path), std::string::npos) << r.notice;
-    EXPECT_NE(r.notice.find("created a new CMOS image of " + std::to_string(expected) + " bytes"),
+    EXPECT_NE(r->notice.find(path), std::string::npos) << r->notice;
+    EXPECT_NE(r->notice.find("created a new CMOS image of " + std::to_string(expected) + " bytes"),
               std::string::npos)
-        << r.notice;
-    EXPECT_EQ(r.warning, "");
+        << r->notice;
+    EXPECT_EQ(r->warning, "");
   }
   // An image that is there says nothing and keeps its size, whatever size a new one would get.
-  machine::CmosOpenResult again = open_cmos_file(dir.file("new64.nvr"), 512);
-  ASSERT_TRUE(again.cmos) << again.error;
-  EXPECT_EQ(again.notice, "");
-  EXPECT_EQ(again.cmos->size(), 64u);
+  auto again = open_cmos_file(dir.file("new64.nvr"), 512);
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(again->notice, "");
+  EXPECT_EQ(again->cmos->size(), 64u);
 }
 
 // Writes reach the file only at a commit, together and exactly as written: a checksum, right
@@ -122,30 +122,30 @@ TEST_F(CmosFile, WritesReachTheFileAtTheCommitAsTheyAre) {
     const std::vector<uint8_t> before = pattern(256, c.checksum_ok);
     write_bytes(image, before);
     {
-      machine::CmosOpenResult r = open_cmos_file(image);
-      ASSERT_TRUE(r.cmos) << r.error;
-      EXPECT_EQ(r.cmos->size(), 256u);
-      EXPECT_EQ(r.cmos->read(256), 0xFF);
-      EXPECT_FALSE(r.cmos->write(256, 0x00));  // no such register
-      ASSERT_TRUE(r.cmos->write(0x12, 0xF0));
-      ASSERT_TRUE(r.cmos->write(0x19, 47));
+      auto r = open_cmos_file(image);
+      ASSERT_TRUE(r) << r.error().message();
+      EXPECT_EQ(r->cmos->size(), 256u);
+      EXPECT_EQ(r->cmos->read(256), 0xFF);
+      EXPECT_FALSE(r->cmos->write(256, 0x00));  // no such register
+      ASSERT_TRUE(r->cmos->write(0x12, 0xF0));
+      ASSERT_TRUE(r->cmos->write(0x19, 47));
       std::vector<uint8_t> expected = before;
       expected[0x12] = 0xF0;
       expected[0x19] = 47;
       if (c.write_sum) {
-        ASSERT_TRUE(r.cmos->write(0x2E, 0x12));
-        ASSERT_TRUE(r.cmos->write(0x2F, 0x34));
+        ASSERT_TRUE(r->cmos->write(0x2E, 0x12));
+        ASSERT_TRUE(r->cmos->write(0x2F, 0x34));
         expected[0x2E] = 0x12;
         expected[0x2F] = 0x34;
       }
-      EXPECT_EQ(r.cmos->read(0x19), 47);  // reads show the writes
+      EXPECT_EQ(r->cmos->read(0x19), 47);  // reads show the writes
       EXPECT_EQ(read_bytes(image), before) << "saved before the commit";
-      ASSERT_TRUE(r.cmos->commit());
+      ASSERT_TRUE(r->cmos->commit());
       EXPECT_EQ(read_bytes(image), expected);
-      EXPECT_EQ(r.cmos->failure(), "");
-      ASSERT_TRUE(r.cmos->write(0x40, 0x99));  // never committed
-      EXPECT_EQ(r.cmos->read(0x40), 0x99);
-      r.cmos.reset();
+      EXPECT_FALSE(r->cmos->failure());
+      ASSERT_TRUE(r->cmos->write(0x40, 0x99));  // never committed
+      EXPECT_EQ(r->cmos->read(0x40), 0x99);
+      r->cmos.reset();
       EXPECT_EQ(read_bytes(image), expected);
     }
     EXPECT_EQ(folder(), std::vector<std::string>{"at.cmos"}) << "left files behind";
@@ -175,14 +175,14 @@ TEST_F(CmosFile, RefusesUnusableImages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.make) write_bytes(c.path, std::vector<uint8_t>(c.size, 0x00));
-    machine::CmosOpenResult r = open_cmos_file(c.path);
+    auto r = open_cmos_file(c.path);
     if (c.reason == nullptr) {
-      EXPECT_TRUE(r.cmos) << r.error;
+      EXPECT_TRUE(r) << r.error().message();
       continue;
     }
-    EXPECT_FALSE(r.cmos);
-    EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find(c.path), std::string::npos) << r.error().message();
+    EXPECT_NE(r.error().message().find(c.reason), std::string::npos) << r.error().message();
     if (c.make) {
       EXPECT_EQ(read_bytes(c.path).size(), c.size);  // untouched
     }
@@ -217,25 +217,26 @@ TEST_F(CmosFile, LockHoldsTheImageByEveryName) {
   };
   for (const auto& holder : {names[0], names[3], names[5]}) {
     SCOPED_TRACE(std::string("held by its ") + holder.what + " name");
-    machine::CmosOpenResult first = open_cmos_file(holder.name);
-    ASSERT_TRUE(first.cmos) << first.error;
-    EXPECT_NE(first.warning.find("has 2 names (hard links)"), std::string::npos) << first.warning;
+    auto first = open_cmos_file(holder.name);
+    ASSERT_TRUE(first) << first.error().message();
+    EXPECT_NE(first->warning.find("has 2 names (hard links)"), std::string::npos) << first->warning;
     for (int saved = 0; saved < 2; ++saved) {
       for (const auto& n : names) {
         SCOPED_TRACE(std::string(n.what) + (saved ? ", after a save" : ""));
-        machine::CmosOpenResult second = open_cmos_file(n.name);
-        EXPECT_FALSE(second.cmos);
-        EXPECT_NE(second.error.find("in use by another run"), std::string::npos) << second.error;
+        auto second = open_cmos_file(n.name);
+        ASSERT_FALSE(second);
+        EXPECT_NE(second.error().message().find("in use by another run"), std::string::npos)
+            << second.error().message();
       }
-      ASSERT_TRUE(first.cmos->write(0x40, static_cast<uint8_t>(0x40 + saved)));
-      ASSERT_TRUE(first.cmos->commit());
+      ASSERT_TRUE(first->cmos->write(0x40, static_cast<uint8_t>(0x40 + saved)));
+      ASSERT_TRUE(first->cmos->commit());
     }
-    first.cmos.reset();
+    first->cmos.reset();
     EXPECT_TRUE(fs::is_symlink(dir.file("link.nvr")));
     EXPECT_EQ(read_bytes(holder.name)[0x40], 0x41);
     for (const auto& n : names) {
       SCOPED_TRACE(std::string(n.what) + ", let go");
-      EXPECT_TRUE(open_cmos_file(n.name).cmos);
+      EXPECT_TRUE(open_cmos_file(n.name));
     }
     write_bytes(real, before);
     fs::remove(dir.file("nvr/hard.nvr"));  // a save leaves the hard link with the old file
@@ -246,8 +247,8 @@ TEST_F(CmosFile, LockHoldsTheImageByEveryName) {
   // A dangling link: the image is created where the link leads.
   const std::string link = dir.file("new.nvr");
   fs::create_symlink("nvr/new.nvr", link);
-  machine::CmosOpenResult r = open_cmos_file(link);
-  ASSERT_TRUE(r.cmos) << r.error;
+  auto r = open_cmos_file(link);
+  ASSERT_TRUE(r) << r.error().message();
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read_bytes(dir.file("nvr/new.nvr")),
             machine::default_cmos_contents(machine::kCmosDefaultSize));
@@ -280,21 +281,20 @@ TEST_F(CmosFile, StaleTemporaryFilesOfOursGoAtTheNextOpen) {
 
   {
     // While another run holds the image, nothing is removed.
-    machine::CmosImage::Opened holder =
-        machine::CmosImage::open(dir.file("at.cmos.geomatch-linkXY"));
-    ASSERT_TRUE(holder.image) << holder.error;
+    auto holder = machine::CmosImage::open(dir.file("at.cmos.geomatch-linkXY"));
+    ASSERT_TRUE(holder) << holder.error().message();
   }
   EXPECT_EQ(folder(), kept) << "symbolic link of our pattern: ours not removed by it";
   for (const auto& n : ours) write_bytes(dir.file(n), {1, 2, 3});
   {
-    machine::CmosOpenResult holder = open_cmos_file(image);
-    ASSERT_TRUE(holder.cmos);
+    auto holder = open_cmos_file(image);
+    ASSERT_TRUE(holder);
     for (const auto& n : ours) write_bytes(dir.file(n), {1, 2, 3});
-    EXPECT_FALSE(open_cmos_file(image).cmos);
+    EXPECT_FALSE(open_cmos_file(image));
     EXPECT_EQ(folder(), all);
   }
-  machine::CmosOpenResult r = open_cmos_file(image);
-  ASSERT_TRUE(r.cmos) << r.error;
+  auto r = open_cmos_file(image);
+  ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(folder(), kept);
 }
 
@@ -303,26 +303,28 @@ TEST_F(CmosFile, StaleTemporaryFilesOfOursGoAtTheNextOpen) {
 TEST_F(CmosFile, FailedSaveKeepsTheOldContentsAtEveryStep) {
   const std::vector<uint8_t> before = pattern(128, true);
   write_bytes(image, before);
-  machine::CmosOpenResult r = open_cmos_file(image);
-  ASSERT_TRUE(r.cmos) << r.error;
+  auto r = open_cmos_file(image);
+  ASSERT_TRUE(r) << r.error().message();
   int step = 1;
   for (;; ++step) {
     SCOPED_TRACE(step);
     ASSERT_LT(step, 20) << "a save never succeeded";
     machine::inject_replace_fault(step, ENOSPC);
-    ASSERT_TRUE(r.cmos->write(0x12, 0x30));
-    const bool saved = r.cmos->commit();
+    ASSERT_TRUE(r->cmos->write(0x12, 0x30));
+    const machine::Result<void> saved = r->cmos->commit();
     machine::inject_replace_fault(0, 0);
     if (saved) break;
-    EXPECT_EQ(r.cmos->read(0x12), before[0x12]);
+    EXPECT_EQ(r->cmos->read(0x12), before[0x12]);
     EXPECT_EQ(read_bytes(image), before);
     EXPECT_EQ(folder(), std::vector<std::string>{"at.cmos"});
-    const std::string why = r.cmos->failure();
+    const std::string why = saved.error().message();
+    EXPECT_EQ(saved.error().code, ENOSPC);
+    EXPECT_EQ(r->cmos->failure().value().message(), why) << "not kept for the end of the run";
     EXPECT_EQ(why.rfind(image + ": could not be saved (", 0), 0u) << why;
     EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
   }
   EXPECT_GE(step, 6) << "fewer fallible steps than expected";
-  EXPECT_EQ(r.cmos->read(0x12), 0x30);
+  EXPECT_EQ(r->cmos->read(0x12), 0x30);
   EXPECT_EQ(read_bytes(image)[0x12], 0x30);
 }
 
@@ -333,13 +335,14 @@ TEST_F(CmosFile, ImageThatCannotBeWrittenIsUsedReadOnly) {
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(image.c_str(), 0644);
   const int result = as_unprivileged_user([&] {
-    machine::CmosOpenResult r = open_cmos_file(image);
-    if (!r.cmos) return 11;
-    if (r.warning.find("cannot be written") == std::string::npos) return 12;
-    r.cmos->write(0x12, 0x30);
-    if (r.cmos->commit()) return 15;
-    if (r.cmos->read(0x12) != before[0x12]) return 14;  // the read-back shows the failure
-    if (r.cmos->failure().find("could not be saved") == std::string::npos) return 13;
+    auto r = open_cmos_file(image);
+    if (!r) return 11;
+    if (r->warning.find("cannot be written") == std::string::npos) return 12;
+    r->cmos->write(0x12, 0x30);
+    if (r->cmos->commit()) return 15;
+    if (r->cmos->read(0x12) != before[0x12]) return 14;  // the read-back shows the failure
+    const auto failure = r->cmos->failure();
+    if (!failure || failure->message().find("could not be saved") == std::string::npos) return 13;
     return 0;
   });
   EXPECT_EQ(result, 0)
@@ -354,10 +357,10 @@ TEST_F(CmosFile, UnreadableImageIsRefusedAndLeavesNothingBehind) {
   ::chmod(dir.path().c_str(), 0777);
   ::chmod(image.c_str(), 0600);
   const int result = as_unprivileged_user([&] {
-    machine::CmosOpenResult r = open_cmos_file(image);
-    if (r.cmos) return 11;
-    if (r.error.find(image) == std::string::npos) return 12;
-    if (r.error.find("Permission denied") == std::string::npos) return 13;
+    auto r = open_cmos_file(image);
+    if (r) return 11;
+    if (r.error().message().find(image) == std::string::npos) return 12;
+    if (r.error().message().find("Permission denied") == std::string::npos) return 13;
     return 0;
   });
   EXPECT_EQ(result, 0) << "10 setuid, 11 accepted, 12 unnamed, 13 other reason";
@@ -387,10 +390,10 @@ TEST_F(CmosFile, SaveKeepsOwnerGroupAndMode) {
     ASSERT_EQ(::chown(image.c_str(), kUser, kGroup), 0);
     ASSERT_EQ(::chmod(image.c_str(), c.mode), 0);
     auto install = [&] {
-      machine::CmosOpenResult r = open_cmos_file(image);
-      if (!r.cmos || !r.warning.empty()) return 11;
-      r.cmos->write(0x12, 0x30);
-      return r.cmos->commit() && r.cmos->read(0x12) == 0x30 ? 0 : 12;
+      auto r = open_cmos_file(image);
+      if (!r || !r->warning.empty()) return 11;
+      r->cmos->write(0x12, 0x30);
+      return r->cmos->commit() && r->cmos->read(0x12) == 0x30 ? 0 : 12;
     };
     const int result = c.as_user ? as_unprivileged_user(install) : install();
     EXPECT_EQ(result, 0) << "10 setuid, 11 not writable, 12 not saved";

@@ -113,9 +113,9 @@ TEST(RomView, GivesWhatPeekReadsOrNothing) {
   } cases[] = {
       {0xF000, 0x0000, 0x10000, true}, {0xE000, 0x0000, 0x10000, true},  // E000 empty: FFh
       {0xF000, 0xE401, 16, true},      {0xF000, 0xFFF0, 16, true},
-      {0xD000, 0x0000, 0x800, true},   {0xD000, 0x0800, 0x100, true},    // after the adapter ROM
+      {0xD000, 0x0000, 0x800, true},   {0xD000, 0x0800, 0x100, true},  // after the adapter ROM
       {0xF000, 0xFFF1, 16, false},     {0xB800, 0x0000, 4000, false},
-      {0xC000, 0x0000, 16, false},     {0xFFFF, 0x0010, 1, false},       // wraps to RAM
+      {0xC000, 0x0000, 16, false},     {0xFFFF, 0x0010, 1, false},  // wraps to RAM
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.seg << ":" << c.off << " +" << c.len);
@@ -141,24 +141,24 @@ class RomFiles : public testing::Test {
 TEST_F(RomFiles, PairInterleavesEvenAndOddBytes) {
   std::string even = make("even.bin", {0x10, 0x12, 0x14});
   std::string odd = make("odd.bin", {0x11, 0x13, 0x15});
-  machine::RomLoadResult r = machine::load_rom_pair(even, odd);
-  ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.image, (std::vector<uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14, 0x15}));
+  machine::RomLoad r = machine::load_rom_pair(even, odd);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(*r, (std::vector<uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14, 0x15}));
 }
 
 TEST_F(RomFiles, LargerImageKeepsItsLast128KiB) {
   std::vector<uint8_t> big = pattern(192 * 1024, 9);
-  machine::RomLoadResult r = machine::load_rom(make("big.bin", big));
-  ASSERT_EQ(r.error, "");
-  ASSERT_EQ(r.image.size(), 128u * 1024);
-  EXPECT_TRUE(std::equal(r.image.begin(), r.image.end(), big.end() - 128 * 1024));
+  machine::RomLoad r = machine::load_rom(make("big.bin", big));
+  ASSERT_TRUE(r) << r.error().message();
+  ASSERT_EQ(r->size(), 128u * 1024);
+  EXPECT_TRUE(std::equal(r->begin(), r->end(), big.end() - 128 * 1024));
 
   // A pair of 96 KiB halves makes 192 KiB; the machine sees its top 128 KiB too.
-  machine::RomLoadResult p = machine::load_rom_pair(make("e.bin", pattern(96 * 1024, 1)),
-                                                    make("o.bin", pattern(96 * 1024, 2)));
-  ASSERT_EQ(p.error, "");
-  EXPECT_EQ(p.image.size(), 128u * 1024);
-  EXPECT_EQ(p.image.back(), pattern(96 * 1024, 2).back());
+  machine::RomLoad p = machine::load_rom_pair(make("e.bin", pattern(96 * 1024, 1)),
+                                              make("o.bin", pattern(96 * 1024, 2)));
+  ASSERT_TRUE(p) << p.error().message();
+  EXPECT_EQ(p->size(), 128u * 1024);
+  EXPECT_EQ(p->back(), pattern(96 * 1024, 2).back());
 }
 
 TEST_F(RomFiles, RefusalsNameTheFileAndTheReason) {
@@ -174,7 +174,7 @@ TEST_F(RomFiles, RefusalsNameTheFileAndTheReason) {
 
   struct Case {
     const char* what;
-    machine::RomLoadResult result;
+    machine::RomLoad result;
     std::string names;
     std::string reason;
   } cases[] = {
@@ -194,13 +194,14 @@ TEST_F(RomFiles, RefusalsNameTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(c.result.image.empty());
-    EXPECT_NE(c.result.error.find(c.names), std::string::npos) << c.result.error;
-    EXPECT_NE(c.result.error.find(c.reason), std::string::npos) << c.result.error;
-    EXPECT_EQ(c.result.error.find('\n'), std::string::npos);
+    ASSERT_FALSE(c.result);
+    const std::string why = c.result.error().message();
+    EXPECT_NE(why.find(c.names), std::string::npos) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos);
   }
   // An image that ends exactly at FFFFFh fits.
-  EXPECT_EQ(machine::load_option_rom(make("fits.bin", pattern(0x20000, 0)), 0xE000).error, "");
+  EXPECT_TRUE(machine::load_option_rom(make("fits.bin", pattern(0x20000, 0)), 0xE000));
 }
 
 }  // namespace

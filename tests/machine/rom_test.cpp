@@ -153,12 +153,12 @@ TEST(RealRoms, ConfigurationServiceAndModelAsTheImagesHoldThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front());
-    machine::RomLoadResult r =
-        c.files.size() == 2 ? machine::load_rom_pair(test_rom(c.files[0]), test_rom(c.files[1]))
-                            : machine::load_rom(test_rom(c.files[0]));
-    ASSERT_EQ(r.error, "");
+    machine::RomLoad r = c.files.size() == 2
+                             ? machine::load_rom_pair(test_rom(c.files[0]), test_rom(c.files[1]))
+                             : machine::load_rom(test_rom(c.files[0]));
+    ASSERT_TRUE(r) << r.error().message();
     PcConfig config;
-    config.system_rom = std::move(r.image);
+    config.system_rom = std::move(*r);
     Rig rig(std::move(config));
     FarPtr table;
     ASSERT_EQ(rig.pc.system_config(table), c.has_config);
@@ -201,10 +201,10 @@ TEST(RealRoms, PowerOnFindsTheImagesOwnTable) {
     SCOPED_TRACE(c.file);
     const bool debian = c.file[0] == '/';
     if (!debian && test_roms_missing()) break;
-    machine::RomLoadResult r = machine::load_rom(debian ? c.file : test_rom(c.file));
-    ASSERT_EQ(r.error, "");
+    machine::RomLoad r = machine::load_rom(debian ? c.file : test_rom(c.file));
+    ASSERT_TRUE(r) << r.error().message();
     PcConfig config;
-    config.system_rom = std::move(r.image);
+    config.system_rom = std::move(*r);
     Rig rig(std::move(config));
     const machine::PowerOnReport& report = rig.pc.last_power_on();
     EXPECT_EQ(report.cmos_present, c.has_cmos);

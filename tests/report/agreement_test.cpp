@@ -44,7 +44,7 @@ std::vector<Machine> machines() {
     std::string odd = name;
     odd.replace(even, 5, "-odd");
     auto r = machine::load_rom_pair(e.path().string(), test::test_rom(odd));
-    list.push_back({name, r.image});
+    list.push_back({name, r.value()});
   }
   return list;
 }

@@ -48,7 +48,7 @@ TEST(RealType, EmptyEntriesAndGeometriesNoDriveHasAreNotReal) {
 std::vector<uint8_t> ibm_at() {
   return machine::load_rom_pair(test::test_rom("ibm5170-1984-even.bin"),
                                 test::test_rom("ibm5170-1984-odd.bin"))
-      .image;
+      .value();
 }
 
 // The 1984 IBM AT's table runs to 50 entries by the walk's rules; only types 1 to 14 are drives.
@@ -86,7 +86,7 @@ TEST(ClassId, EachClassOfMachine) {
        [] {
          return machine::load_rom_pair(test::test_rom("ibm-ps2-m30-even.bin"),
                                        test::test_rom("ibm-ps2-m30-odd.bin"))
-             .image;
+             .value();
        },
        "ps2"},
       {"model byte 7C",

@@ -138,7 +138,7 @@ TEST(ReportJson, EveryAnswerAsAnalysedWhateverCameBefore) {
   const std::vector<uint8_t> ibm_at =
       machine::load_rom_pair(test::test_rom("ibm5170-1984-even.bin"),
                              test::test_rom("ibm5170-1984-odd.bin"))
-          .image;
+          .value();
   const std::vector<uint8_t>* const machines[] = {nullptr, &ibm_at, nullptr};  // nullptr: built-in
   for (const std::vector<uint8_t>* rom : machines) {
     machine::PcConfig config;

@@ -117,8 +117,8 @@ TEST(Headless, CmosImageInUseByAnotherRunIsRefused) {
   fs::create_directory(dir.file("nvr"));
   const std::string image = dir.file("nvr/at.cmos");
   // This test process holds the image as a running geomatch would.
-  gm::machine::CmosOpenResult first = gm::machine::open_cmos_file(image);
-  ASSERT_TRUE(first.cmos) << first.error;
+  auto first = gm::machine::open_cmos_file(image);
+  ASSERT_TRUE(first) << first.error().message();
   fs::create_symlink("nvr/at.cmos", dir.file("link.cmos"));
   fs::create_hard_link(image, dir.file("hard.cmos"));
   fs::create_directory_symlink("nvr", dir.file("linked"));

@@ -69,9 +69,7 @@ machine::PcConfig with_rom(std::vector<uint8_t> rom, const TempDir& dir) {
 }
 
 machine::PcConfig with_rom_file(const std::string& name, const TempDir& dir) {
-  auto loaded = machine::load_rom(test::test_rom(name));
-  EXPECT_EQ(loaded.error, "");
-  return with_rom(std::move(loaded.image), dir);
+  return with_rom(machine::load_rom(test::test_rom(name)).value(), dir);
 }
 
 machine::PcConfig builtin(const TempDir& dir) { return with_rom({}, dir); }

@@ -59,7 +59,7 @@ std::vector<Machine> machines() {
   if (test::test_roms_missing()) return list;
   const auto image = [](const std::string& name) { return test::read_bytes(roms(name)); };
   std::vector<uint8_t> ibm5170 =
-      machine::load_rom_pair(roms("ibm5170-1984-even.bin"), roms("ibm5170-1984-odd.bin")).image;
+      machine::load_rom_pair(roms("ibm5170-1984-even.bin"), roms("ibm5170-1984-odd.bin")).value();
   // The AMI table runs on past its 47 types: an implausible 48 and a plausible 49.
   list.push_back(
       {"ami-286.bin", image("ami-286.bin"), test::rom_types(image("ami-286.bin"), 0xFE401)});

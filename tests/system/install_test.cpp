@@ -284,9 +284,9 @@ TEST(Install, CmosImageFile) {
 
   {
     machine::PcConfig config;
-    machine::CmosOpenResult opened = machine::open_cmos_file(path);
-    ASSERT_TRUE(opened.cmos) << opened.error;
-    config.cmos = std::move(opened.cmos);
+    auto opened = machine::open_cmos_file(path);
+    ASSERT_TRUE(opened) << opened.error().message();
+    config.cmos = std::move(opened->cmos);
     TestPc pc("yyc", std::move(config));
     prepare(5);
     sys::set_drived_type();
