@@ -167,13 +167,13 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
   // opens and locks the image, as a full-screen run does
-  runner::ConfigResult cfg = runner::build_config(o, image_file);
-  if (!cfg.error.empty()) return fail(cfg.error);
-  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
+  auto cfg = runner::build_config(o, image_file);
+  if (!cfg) return fail(cfg.error().message());
+  for (const std::string& w : cfg->rom_warnings) fail(w, 0);
   if (changes)
-    for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
+    for (const std::string& w : cfg->warnings) return fail(w + ": nothing changed");
   frontends::HeadlessFrontEnd front;
-  shell::RunContext run(std::move(cfg.config), front);
+  shell::RunContext run(std::move(cfg->config), front);
   machine::EmulatedPc& pc = run.pc();
   runner::know_bios_family(pc);
   std::string out;

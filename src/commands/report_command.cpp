@@ -81,11 +81,11 @@ report::Request report_request(const cli::ReportOptions& o, std::string& error) 
 // Runs the analysis on a machine built from o and writes the report; the status.
 int write_report(const cli::ReportOptions& o, const report::Request& req, const runner::HostIo& io,
                  const char* command) {
-  runner::ConfigResult cfg = runner::build_config(o, o);
-  if (!cfg.error.empty()) return command_error(io, command, cfg.error);
-  for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
+  auto cfg = runner::build_config(o, o);
+  if (!cfg) return command_error(io, command, cfg.error().message());
+  for (const std::string& w : cfg->rom_warnings) command_error(io, command, w, 0);
   frontends::HeadlessFrontEnd front;
-  shell::RunContext run(std::move(cfg.config), front);  // uninstalled also when analyse throws
+  shell::RunContext run(std::move(cfg->config), front);  // uninstalled also when analyse throws
   machine::EmulatedPc& pc = run.pc();
   runner::know_bios_family(pc);
   const report::Result r = report::analyse(req);

@@ -10,31 +10,33 @@
 #include "machine/rom.h"
 
 namespace gm::runner {
+namespace {
 
-ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image) {
-  ConfigResult out;
+// A failure of a step for an option, told as the line that names the option first.
+machine::Error for_option(std::string_view option, const machine::Error& e) {
+  std::string line(option);
+  line += " ";
+  line += e.message();
+  return machine::Error{{}, std::move(line), e.code};
+}
+
+}  // namespace
+
+machine::Result<BuiltConfig> build_config(const cli::PcOptions& o, const cli::CmosOptions& image) {
+  BuiltConfig out;
   machine::PcConfig& c = out.config;
   if (!o.rom.empty()) {
     auto r = machine::load_rom(o.rom);
-    if (!r) {
-      out.error = "--rom ";
-      out.error += r.error().message();
-      return out;
-    }
+    if (!r) return for_option("--rom", r.error());
     c.system_rom = std::move(*r);
   } else if (!o.rom_even.empty()) {
     auto r = machine::load_rom_pair(o.rom_even, o.rom_odd);
-    if (!r) {
-      out.error = "--rom-pair ";
-      out.error += r.error().message();
-      return out;
-    }
+    if (!r) return for_option("--rom-pair", r.error());
     if (machine::halves_look_swapped(*r)) {
       const std::string even = machine::printable(o.rom_even), odd = machine::printable(o.rom_odd);
-      out.error = "--rom-pair " + even + " " + odd +
-                  ": the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " +
-                  even + ")";
-      return out;
+      return machine::Error{
+          "--rom-pair " + even + " " + odd,
+          "the halves look swapped: try --rom-pair ODD EVEN (--rom-pair " + odd + " " + even + ")"};
     }
     c.system_rom = std::move(*r);
   }
@@ -53,33 +55,26 @@ ConfigResult build_config(const cli::PcOptions& o, const cli::CmosOptions& image
   const std::size_t system_start = 0x100000 - system_size;
   for (const auto& arg : o.option_roms) {
     auto r = machine::load_option_rom(arg.path, arg.segment);
-    if (!r) {
-      out.error = "--option-rom ";
-      out.error += r.error().message();
-      return out;
-    }
+    if (!r) return for_option("--option-rom", r.error());
     if ((std::size_t{arg.segment} << 4) + r->size() > system_start) {
       char why[96];
-      std::snprintf(why, sizeof why, ": %zu bytes at segment %04X overlap the system ROM at %05zXh",
+      std::snprintf(why, sizeof why, "%zu bytes at segment %04X overlap the system ROM at %05zXh",
                     r->size(), unsigned{arg.segment}, system_start);
-      out.error = "--option-rom " + arg.path + why;
-      return out;
+      std::string step = "--option-rom ";
+      step += arg.path;
+      return machine::Error{std::move(step), why};
     }
     c.option_roms.push_back({arg.segment, std::move(*r)});
   }
   c.machine = o.machine;
   if (image.cmos_size && image.cmos.empty()) {
-    out.error = "--cmos-size is the size of an image that --cmos creates; give --cmos FILE too";
-    return out;
+    return machine::Error{
+        {}, "--cmos-size is the size of an image that --cmos creates; give --cmos FILE too"};
   }
   if (!image.cmos.empty()) {
     auto r =
         machine::open_cmos_file(image.cmos, image.cmos_size.value_or(machine::kCmosDefaultSize));
-    if (!r) {
-      out.error = "--cmos ";
-      out.error += r.error().message();
-      return out;
-    }
+    if (!r) return for_option("--cmos", r.error());
     if (!r->notice.empty()) out.notices.push_back("--cmos " + r->notice);
     if (!r->warning.empty()) out.warnings.push_back("--cmos " + r->warning);
     if (image.cmos_size && r->notice.empty() && r->cmos->size() != *image.cmos_size)

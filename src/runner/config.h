@@ -6,19 +6,21 @@
 
 #include "cli/options.h"
 #include "machine/emulated_pc.h"
+#include "machine/result.h"
 
 namespace gm::runner {
 
-struct ConfigResult {
+// A machine's config, and what the files it was built from said.
+struct BuiltConfig {
   machine::PcConfig config;
-  std::string error;                      // one line naming the option and file; non-empty: refused
   std::vector<std::string> rom_warnings;  // the system ROM does not look like a BIOS; used
   std::vector<std::string> warnings;      // about the CMOS image; the run goes on
   std::vector<std::string> notices;       // what was done for the run (an image created)
 };
-// Reads the ROM images of pc and opens the CMOS image of image. The CMOS image is opened last,
-// so that a refused ROM leaves no new file behind.
-ConfigResult build_config(const cli::PcOptions& pc, const cli::CmosOptions& image);
+// Reads the ROM images of pc and opens the CMOS image of image; refused with the line that
+// names the option and file. The CMOS image is opened last, so that a refused ROM leaves no
+// new file behind.
+machine::Result<BuiltConfig> build_config(const cli::PcOptions& pc, const cli::CmosOptions& image);
 
 // Tells the machine, installed as the current one, its BIOS's user type by the family the
 // program recognises in the ROM (as a real BIOS knows its own); its power-on check runs again.

@@ -66,44 +66,48 @@ void print_line(std::FILE* err, const std::string& line) {
   std::fprintf(err, "geomatch: %s\n", machine::printable(line).c_str());
 }
 
-// The key script of --keys-file, parsed into o.keys. Returns an error line, empty when usable.
-std::string read_keys_file(cli::Options& o) {
+// The key script of --keys-file, parsed into o.keys.
+machine::Result<void> read_keys_file(cli::Options& o) {
   if (o.keys_file.empty()) return {};
-  const std::string about = "--keys-file " + o.keys_file + ": ";
+  std::string step = "--keys-file ";
+  step += o.keys_file;
+  const auto refused = [&](std::string why) { return machine::Error{step, std::move(why), 0}; };
   constexpr std::size_t kMaxScript = std::size_t{16} << 20;
   const machine::UniqueFd fd(::open(o.keys_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return about + std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return about + "not a regular file";
-  if (static_cast<std::size_t>(st.st_size) > kMaxScript) return about + "larger than 16 MiB";
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+    return machine::Error{step, std::strerror(errno), errno};
+  if (!S_ISREG(st.st_mode)) return refused("not a regular file");
+  if (static_cast<std::size_t>(st.st_size) > kMaxScript) return refused("larger than 16 MiB");
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   if (const auto read = machine::read_whole(fd.get(), bytes); !read)
-    return about + read.error().message();
+    return refused(read.error().message());
   // A script written with an editor ends with a line end that is no key.
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   auto parsed = frontends::parse_key_script(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!parsed.error.empty()) return about + parsed.error;
+  if (!parsed.error.empty()) return refused(parsed.error);
   o.keys = std::move(parsed.bytes);
   return {};
 }
 
 // What refuses a run before anything is opened: no key script, no terminal and no screen
 // dump; a console that cannot show the program; a dump file that could not be written at the
-// stop. An error line, empty when the run goes on.
-std::string refusal(const cli::Options& o, const HostIo& io, bool on_console) {
+// stop.
+machine::Result<void> refusal(const cli::Options& o, const HostIo& io, bool on_console) {
+  const auto refused = [](std::string line) { return machine::Error{{}, std::move(line), 0}; };
   // Without a key script the run is meant for the terminal; a headless run with no keys makes
   // sense only for its screen dumps.
   const bool dumps = !o.screen.empty() || !o.screen_attrs.empty() || !o.screen_png.empty();
   if (!o.keys.has_value() && !io.terminal && !dumps)
-    return std::string(io.not_a_terminal) +
-           " is not a terminal: give --keys KEYS for a run without one";
+    return refused(std::string(io.not_a_terminal) +
+                   " is not a terminal: give --keys KEYS for a run without one");
   if (on_console)
-    if (std::string why = io.console->problem(); !why.empty()) return why;
+    if (std::string why = io.console->problem(); !why.empty()) return refused(std::move(why));
   for (const std::string& e :
        {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
         dump_path_error("--screen-png", o.screen_png)})
-    if (!e.empty()) return e;
+    if (!e.empty()) return refused(e);
   return {};
 }
 
@@ -113,27 +117,27 @@ bool shown_on_console(const cli::Options& o, const HostIo& io) {
 }
 
 // The config of the run the options ask for (the key script of --keys-file read into o), or
-// the line that refuses the run before anything is opened.
-std::string prepare(cli::Options& o, const HostIo& io, ConfigResult& cfg) {
-  if (std::string e = read_keys_file(o); !e.empty()) return e;
+// what refuses the run before anything is opened.
+machine::Result<BuiltConfig> prepare(cli::Options& o, const HostIo& io) {
+  if (auto read = read_keys_file(o); !read) return read.error();
   const bool on_console = shown_on_console(o, io);
-  if (std::string e = refusal(o, io, on_console); !e.empty()) return e;
-  cfg = build_config(o, o);
-  if (!cfg.error.empty()) return cfg.error;
-  cfg.config.video_mode = o.video_mode;
-  cfg.config.printer_path = o.printer;
-  cfg.config.delay_ms = o.delay_ms.value_or(on_console ? kTerminalDelayMs : 0);
-  return {};
+  if (auto refused = refusal(o, io, on_console); !refused) return refused.error();
+  auto built = build_config(o, o);
+  if (!built) return built;
+  built->config.video_mode = o.video_mode;
+  built->config.printer_path = o.printer;
+  built->config.delay_ms = o.delay_ms.value_or(on_console ? kTerminalDelayMs : 0);
+  return built;
 }
 
 // The config's warnings and notices, each a line on err.
-void print_config_lines(std::FILE* err, const ConfigResult& cfg) {
+void print_config_lines(std::FILE* err, const BuiltConfig& cfg) {
   for (const auto* lines : {&cfg.rom_warnings, &cfg.notices, &cfg.warnings})
     for (const auto& w : *lines) print_line(err, w);
 }
 
 // The config's warnings as the notice over a console's first screen.
-std::vector<std::string> notice_lines(const ConfigResult& cfg) {
+std::vector<std::string> notice_lines(const BuiltConfig& cfg) {
   std::vector<std::string> lines;
   for (const auto* warnings : {&cfg.rom_warnings, &cfg.warnings})
     for (const auto& w : *warnings) lines.push_back("geomatch: " + w);
@@ -147,7 +151,7 @@ struct Ran {
   machine::EmulatedPc* pc = nullptr;  // none when the machine could not be built
   bool memory_changed = false;        // the program wrote a CMOS that lives in memory only
 };
-void run_machine(ConfigResult& cfg, machine::FrontEnd& front, bool memory_cmos,
+void run_machine(BuiltConfig& cfg, machine::FrontEnd& front, bool memory_cmos,
                  const Program& program, std::optional<shell::RunContext>& run, Ran& ran) {
   ran.pc = &run.emplace(std::move(cfg.config), front).pc();
   std::vector<uint8_t> cmos_at_start;
@@ -168,7 +172,7 @@ machine::FrontEnd& console_front_end(frontends::Console& console,
 // Gives the console back: the last screen stays there, as under DOS, unless the run failed;
 // then the config's warnings held back for it (late) and the console's closing note.
 void finish_console(const cli::Options& o, const HostIo& io, const Ran& ran,
-                    const ConfigResult* late) {
+                    const BuiltConfig* late) {
   const RunOutcome& outcome = ran.outcome;
   const bool dos_prompt =
       !outcome.restarted && o.screen != "-" && o.screen_attrs != "-" && o.screen_png != "-";
@@ -265,11 +269,12 @@ std::string power_on_text(const machine::PowerOnReport& r) {
 
 int run_host(const cli::Options& given, const Program& program, const HostIo& io) {
   cli::Options o = given;
-  ConfigResult cfg;
-  if (std::string e = prepare(o, io, cfg); !e.empty()) {
-    print_line(io.err, e);
+  auto prepared = prepare(o, io);
+  if (!prepared) {
+    print_line(io.err, prepared.error().message());
     return 2;
   }
+  BuiltConfig& cfg = *prepared;
   const bool on_console = shown_on_console(o, io);
   // A warning written just before the terminal is taken over would be wiped at once; there it
   // is shown over the first screen until a key is read, and written when it is given back.
