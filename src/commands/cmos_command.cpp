@@ -243,8 +243,10 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   }
   out += drive_line(0, system::drivec);
   out += drive_line(1, system::drived);
-  if (const std::string why = runner::write_checked(io.out, out); !why.empty())
-    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + file), 1);
+  if (const auto written = runner::write_checked(io.out, out); !written)
+    return fail(written.error().message() +
+                    (saved.empty() ? "" : "; all the same, " + saved + " in " + file),
+                1);
   return 0;
 }
 

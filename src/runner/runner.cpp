@@ -31,13 +31,11 @@ constexpr int kTerminalDelayMs = 5;
 // could be written. Returns an error line, empty on success.
 std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
                        std::FILE* out) {
-  std::string why;
-  if (path == "-")
-    why = write_checked(out, text);
-  else if (const auto written = machine::write_whole_file(path, text); !written)
-    why = written.error().message();
-  if (why.empty()) return {};
-  return option + " " + machine::printable(path) + ": could not be written (" + why + ")";
+  const auto written =
+      path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
+  if (written) return {};
+  return option + " " + machine::printable(path) + ": could not be written (" +
+         written.error().message() + ")";
 }
 
 // A dump file named on the command line must be possible to write at the stop: its folder
@@ -214,9 +212,8 @@ void write_after_run(const cli::Options& o, machine::EmulatedPc& pc, const HostI
   }
   if (const std::string failed = write_dumps(o, pc.screen(), io.out); !failed.empty()) fail(failed);
   if (!outcome.restarted) return;
-  if (const std::string why = write_checked(io.out, power_on_text(pc.last_power_on()));
-      !why.empty())
-    fail("the restart report could not be written (" + why + ")" +
+  if (const auto written = write_checked(io.out, power_on_text(pc.last_power_on())); !written)
+    fail("the restart report could not be written (" + written.error().message() + ")" +
          (o.cmos.empty() ? "" : "; the installation is saved in " + machine::printable(o.cmos)));
 }
 
