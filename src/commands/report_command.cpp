@@ -9,6 +9,7 @@
 #include "commands/disk_image.h"
 #include "frontends/headless.h"
 #include "machine/printable.h"
+#include "machine/result.h"
 #include "report/report.h"
 #include "shell/run_context.h"
 
@@ -45,7 +46,7 @@ std::string machine_text(const cli::ReportOptions& o) {
   return s;
 }
 
-report::Request report_request(const cli::ReportOptions& o, std::string& error) {
+machine::Result<report::Request> report_request(const cli::ReportOptions& o) {
   report::Request req;
   req.model = o.model;
   req.cmos = !o.cmos.empty();
@@ -62,10 +63,7 @@ report::Request report_request(const cli::ReportOptions& o, std::string& error) 
     req.geometry_from = from;
   } else if (!o.disk_image.empty()) {
     const DiskImageResult d = read_disk_image(o.disk_image);
-    if (!d.error.empty()) {
-      error = "--disk-image " + d.error;
-      return req;
-    }
+    if (!d.error.empty()) return machine::Error{{}, "--disk-image " + d.error, 0};
     req.geometry =
         report::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt, -1, iface};
     char from[64];
@@ -73,7 +71,8 @@ report::Request report_request(const cli::ReportOptions& o, std::string& error) 
                   d.geometry->heads, d.geometry->spt);
     req.geometry_from = "disk image " + o.disk_image + from;
   } else if (!o.interface.empty()) {
-    error = "--interface is the interface of the drive of --geometry or --disk-image";
+    return machine::Error{
+        {}, "--interface is the interface of the drive of --geometry or --disk-image", 0};
   }
   return req;
 }
@@ -114,10 +113,9 @@ int report_command(std::span<const char* const> args, const runner::HostIo& io) 
   struct stat st {};
   if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
     return fail(io, "--cmos " + o.cmos + ": no such file (a report creates none)");
-  std::string error;
-  const report::Request req = report_request(o, error);
-  if (!error.empty()) return fail(io, error);
-  return write_report(o, req, io, "report");
+  const auto req = report_request(o);
+  if (!req) return fail(io, req.error().message());
+  return write_report(o, *req, io, "report");
 }
 
 }  // namespace gm::commands
