@@ -27,28 +27,38 @@ namespace {
 
 constexpr int kTerminalDelayMs = 5;
 
+// The step of a dump, naming its option and file: "--screen PATH".
+std::string dump_step(const std::string& option, const std::string& path) {
+  std::string step = option;
+  step += " ";
+  step += machine::printable(path);
+  return step;
+}
+
 // Writes text to path ("-": out) whole: a file there keeps its old contents unless all of text
-// could be written. Returns an error line, empty on success.
-std::string write_dump(const std::string& option, const std::string& path, const std::string& text,
-                       std::FILE* out) {
+// could be written.
+machine::Result<void> write_dump(const std::string& option, const std::string& path,
+                                 const std::string& text, std::FILE* out) {
   const auto written =
       path == "-" ? write_checked(out, text) : machine::write_whole_file(path, text);
   if (written) return {};
-  return option + " " + machine::printable(path) + ": could not be written (" +
-         written.error().message() + ")";
+  std::string why = "could not be written (";
+  why += written.error().message();
+  why += ")";
+  return machine::Error{dump_step(option, path), std::move(why), written.error().code};
 }
 
 // A dump file named on the command line must be possible to write at the stop: its folder
-// exists and the name is no folder. Returns an error line, empty when it is usable.
-std::string dump_path_error(const std::string& option, const std::string& path) {
+// exists and the name is no folder.
+machine::Result<void> check_dump_path(const std::string& option, const std::string& path) {
   if (path.empty() || path == "-") return {};
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p(path);
   const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
   if (!fs::is_directory(folder, ec))
-    return option + " " + machine::printable(path) + ": no such folder";
-  if (fs::is_directory(p, ec)) return option + " " + machine::printable(path) + ": is a folder";
+    return machine::Error{dump_step(option, path), "no such folder"};
+  if (fs::is_directory(p, ec)) return machine::Error{dump_step(option, path), "is a folder"};
   return {};
 }
 
@@ -102,10 +112,10 @@ machine::Result<void> refusal(const cli::Options& o, const HostIo& io, bool on_c
                    " is not a terminal: give --keys KEYS for a run without one");
   if (on_console)
     if (std::string why = io.console->problem(); !why.empty()) return refused(std::move(why));
-  for (const std::string& e :
-       {dump_path_error("--screen", o.screen), dump_path_error("--screen-attrs", o.screen_attrs),
-        dump_path_error("--screen-png", o.screen_png)})
-    if (!e.empty()) return refused(e);
+  for (const auto& dump :
+       {check_dump_path("--screen", o.screen), check_dump_path("--screen-attrs", o.screen_attrs),
+        check_dump_path("--screen-png", o.screen_png)})
+    if (!dump) return dump.error();
   return {};
 }
 
@@ -180,21 +190,25 @@ void finish_console(const cli::Options& o, const HostIo& io, const Ran& ran,
   if (const std::string note = io.console->closing_note(); !note.empty()) print_line(io.err, note);
 }
 
-// The screen dumps the options ask for, from the machine's last screen; an error line, empty
-// when all were written.
-std::string write_dumps(const cli::Options& o, const machine::ScreenView& view, std::FILE* out) {
-  std::string failed;
+// The screen dumps the options ask for, from the machine's last screen; the first failure
+// ends them.
+machine::Result<void> write_dumps(const cli::Options& o, const machine::ScreenView& view,
+                                  std::FILE* out) {
   if (!o.screen.empty())
-    failed = write_dump("--screen", o.screen, frontends::screen_text(view), out);
-  if (failed.empty() && !o.screen_attrs.empty())
-    failed = write_dump("--screen-attrs", o.screen_attrs, frontends::screen_attrs(view), out);
-  if (failed.empty() && !o.screen_png.empty()) {
-    const std::string png = frontends::screen_png(view);
-    failed = png.empty() ? "--screen-png " + machine::printable(o.screen_png) +
-                               ": the picture could not be encoded"
-                         : write_dump("--screen-png", o.screen_png, png, out);
-  }
-  return failed;
+    if (auto written = write_dump("--screen", o.screen, frontends::screen_text(view), out);
+        !written)
+      return written;
+  if (!o.screen_attrs.empty())
+    if (auto written =
+            write_dump("--screen-attrs", o.screen_attrs, frontends::screen_attrs(view), out);
+        !written)
+      return written;
+  if (o.screen_png.empty()) return {};
+  const std::string png = frontends::screen_png(view);
+  if (png.empty())
+    return machine::Error{dump_step("--screen-png", o.screen_png),
+                          "the picture could not be encoded"};
+  return write_dump("--screen-png", o.screen_png, png, out);
 }
 
 // What is written after the run from its machine: a CMOS image that could not be saved, the
@@ -210,7 +224,8 @@ void write_after_run(const cli::Options& o, machine::EmulatedPc& pc, const HostI
     line += failure->message();
     fail(line);
   }
-  if (const std::string failed = write_dumps(o, pc.screen(), io.out); !failed.empty()) fail(failed);
+  if (const auto written = write_dumps(o, pc.screen(), io.out); !written)
+    fail(written.error().message());
   if (!outcome.restarted) return;
   if (const auto written = write_checked(io.out, power_on_text(pc.last_power_on())); !written)
     fail("the restart report could not be written (" + written.error().message() + ")" +
