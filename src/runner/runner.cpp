@@ -227,9 +227,13 @@ void write_after_run(const cli::Options& o, machine::EmulatedPc& pc, const HostI
   if (const auto written = write_dumps(o, pc.screen(), io.out); !written)
     fail(written.error().message());
   if (!outcome.restarted) return;
-  if (const auto written = write_checked(io.out, power_on_text(pc.last_power_on())); !written)
-    fail("the restart report could not be written (" + written.error().message() + ")" +
-         (o.cmos.empty() ? "" : "; the installation is saved in " + machine::printable(o.cmos)));
+  if (const auto written = write_checked(io.out, power_on_text(pc.last_power_on())); !written) {
+    std::string line = "the restart report could not be written (";
+    line += written.error().message();
+    line += ")";
+    if (!o.cmos.empty()) line += "; the installation is saved in " + machine::printable(o.cmos);
+    fail(line);
+  }
 }
 
 }  // namespace
