@@ -20,7 +20,7 @@ std::size_t location_bytes() {
   const bt::TableSearch found = bt::locate_table();
   if (found == bt::TableSearch::not_found) return 4 * kSegment;
   const std::size_t at =
-      (bt::start_type_ptr.seg == 0xF000 ? kSegment : 0) + bt::start_type_ptr.off + 16u;
+      (bt::state.start_type_ptr.seg == 0xF000 ? kSegment : 0) + bt::state.start_type_ptr.off + 16u;
   return found == bt::TableSearch::type1 ? at : 2 * kSegment + at;
 }
 
@@ -38,7 +38,7 @@ void best_for_all_models() {
 
 // Every model's search reads each type of the table (16 bytes a type), as kept.
 std::size_t best_bytes() {
-  return std::size_t{16} * static_cast<std::size_t>(bt::num_types) *
+  return std::size_t{16} * static_cast<std::size_t>(bt::state.num_types) *
          static_cast<std::size_t>(cat::numdrives);
 }
 

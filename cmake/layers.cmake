@@ -13,27 +13,6 @@ function(gm_layer name)
   endif()
 endfunction()
 
-# gm_reach_up(FROM TO SYMBOL): layer FROM names SYMBOL (a mangled name) of the higher layer TO.
-# Only where the program's own rules make a layer reach up, as the code says at that place. The
-# link checks of FROM and of the layers between it and TO take the symbol as given; whatever
-# links TO has the linker take SYMBOL's code from TO, where the lower layer's use would come too
-# late to pull it in.
-function(gm_reach_up from to symbol)
-  target_link_options(${to} INTERFACE "LINKER:--undefined=${symbol}")
-  if(EMSCRIPTEN)
-    return()
-  endif()
-  get_property(layers GLOBAL PROPERTY GM_LAYERS)
-  list(FIND layers ${from} first)
-  list(FIND layers ${to} last)
-  math(EXPR last "${last} - 1")
-  foreach(i RANGE ${first} ${last})
-    list(GET layers ${i} layer)
-    # an absolute symbol needs a position-dependent executable
-    target_link_options(${layer}_link_check PRIVATE -no-pie "LINKER:--defsym=${symbol}=0")
-  endforeach()
-endfunction()
-
 # gm_after_link_checks(TARGET): TARGET is not built while a layer calls upwards.
 function(gm_after_link_checks target)
   if(EMSCRIPTEN)

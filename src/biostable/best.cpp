@@ -5,19 +5,16 @@
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "biostable/state.h"
 #include "catalogue/catalogue.h"
 #include "services/look.h"
 #include "services/services.h"
-#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::biostable {
 
 using machine::FarPtr;
 namespace cat = gm::catalogue;
-
-GM_STATE(uint8_t) found_type = 0;
-GM_STATE(FarPtr) besttypeptr;
 
 namespace {
 
@@ -37,13 +34,13 @@ bool offerable(const bios_type_rec& e, int n, const BiosFamily& family) {
 
 TypeTable read_type_table() {
   TypeTable out;
-  if (num_types <= 0) return out;
+  if (state.num_types <= 0) return out;
   const std::span<const uint8_t> view =
-      machine::pc().rom_view(start_type_ptr.seg, start_type_ptr.off,
-                             machine::kDiskEntryBytes * static_cast<std::size_t>(num_types));
-  out.types.reserve(static_cast<std::size_t>(num_types));
+      machine::pc().rom_view(state.start_type_ptr.seg, state.start_type_ptr.off,
+                             machine::kDiskEntryBytes * static_cast<std::size_t>(state.num_types));
+  out.types.reserve(static_cast<std::size_t>(state.num_types));
   const BiosFamily& family = bios_family();
-  for (int n = 1; n <= num_types; ++n) {
+  for (int n = 1; n <= state.num_types; ++n) {
     const std::size_t at = machine::kDiskEntryBytes * static_cast<std::size_t>(n - 1);
     const bios_type_rec e =
         at + machine::kDiskEntryBytes <= view.size()
@@ -140,36 +137,36 @@ BestType best_type(const TypeTable& table, const DriveGeometry& drive) {
 }
 
 void best_type_search() {
-  found_type = 0;
-  cat::bestlbas = 0;
-  if (cat::dtptr == nullptr) return;
-  DriveGeometry drive = drive_geometry(*cat::dtptr, cat::ide == 1);
-  drive.sectors = cat::drivelbas;
+  state.found_type = 0;
+  cat::state.bestlbas = 0;
+  if (cat::state.dtptr == nullptr) return;
+  DriveGeometry drive = drive_geometry(*cat::state.dtptr, cat::state.ide == 1);
+  drive.sectors = cat::state.drivelbas;
   const BestType best = best_type(read_type_table(), drive);
-  if (best.last_looked) cat::lbas = *best.last_looked;
+  if (best.last_looked) cat::state.lbas = *best.last_looked;
   if (best.type == 0) return;
-  found_type = static_cast<uint8_t>(best.type);
-  cat::bestlbas = best.sectors;
-  besttypeptr = type_ptr(best.type);
+  state.found_type = static_cast<uint8_t>(best.type);
+  cat::state.bestlbas = best.sectors;
+  state.besttypeptr = type_ptr(best.type);
 }
 
 void findbesttype() {
   best_type_search();
-  if (found_type == 0) {
+  if (state.found_type == 0) {
     winlib::aprintf(shell::pick(shell::bright_text),
                     "           No Acceptable Drive Type Found!!                      ");
-    cat::bestlbas = 0;
+    cat::state.bestlbas = 0;
     return;
   }
-  typeptr = besttypeptr;
-  const bios_type_rec e = read_type(typeptr);
-  cat::lbas = capacity(e);
-  cat::meg = cat::megabytes(cat::lbas);
-  winlib::aprintf(shell::pick(type_number_att), "%2d ", found_type);
+  state.typeptr = state.besttypeptr;
+  const bios_type_rec e = read_type(state.typeptr);
+  cat::state.lbas = capacity(e);
+  cat::state.meg = cat::megabytes(cat::state.lbas);
+  winlib::aprintf(shell::pick(type_number_att), "%2d ", state.found_type);
   winlib::aprintf(shell::pick(type_geometry_att),
                   "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f",
                   static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt,
-                  static_cast<double>(cat::meg), static_cast<double>(cat::lbas));
+                  static_cast<double>(cat::state.meg), static_cast<double>(cat::state.lbas));
 }
 
 }  // namespace gm::biostable

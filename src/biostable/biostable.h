@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "biostable/state.h"
 #include "catalogue/catalogue.h"
 #include "machine/disk_entry.h"
 #include "machine/machine.h"
 #include "machine/user_type.h"
-#include "state/state.h"
 
 namespace gm::biostable {
 
@@ -24,13 +24,6 @@ using bios_type_rec = machine::DiskEntry;
 bios_type_rec read_type(machine::FarPtr p);
 // The entry of type n (from 1): 16 bytes per type on from type 1, in the same segment.
 machine::FarPtr type_ptr(int n);
-
-GM_STATE_EXTERN machine::FarPtr start_type_ptr;  // entry of type 1; null when not found
-GM_STATE_EXTERN int16_t num_types;
-GM_STATE_EXTERN machine::FarPtr searchptr;
-GM_STATE_EXTERN machine::FarPtr typeptr;  // the entry being looked at (shared cursor)
-GM_STATE_EXTERN int32_t count;            // running type number of a walk (shared scratch)
-GM_STATE_EXTERN uint8_t end;              // stop flag of a walk (shared scratch)
 
 // Where the table was found: from the 306/4/17 entry of type 1, from a 615/4/17 entry in its
 // place, or not at all.
@@ -56,8 +49,6 @@ bool table_ends_after(machine::FarPtr p);
 void walk_listing(const std::function<bool(int n, const bios_type_rec& e, bool last)>& visit);
 
 // Best-type selection.
-GM_STATE_EXTERN uint8_t found_type;
-GM_STATE_EXTERN machine::FarPtr besttypeptr;
 void findbesttype();
 // The search of findbesttype without its result line: for the current record (dtptr, the
 // decode flags and drivelbas), sets found_type, besttypeptr and bestlbas.
@@ -103,7 +94,6 @@ TypeRule type_rule(const catalogue::Decoded& d);
 // The same for the decode flags.
 TypeRule type_rule();
 // User-definable type detection.
-GM_STATE_EXTERN int16_t foundcustom;
 void findcustom();
 // Where the text that findcustom looks for first stands in the ROM: the lowest offset of F000
 // that starts one of its words, the word, and the ROM's own characters of it.

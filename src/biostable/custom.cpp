@@ -8,13 +8,11 @@
 
 #include "biostable/biostable.h"
 #include "biostable/rom_text.h"
+#include "biostable/state.h"
 #include "machine/rom_scan.h"
 #include "services/services.h"
-#include "state/state.h"
 
 namespace gm::biostable {
-
-GM_STATE(int16_t) foundcustom = 0;
 
 namespace {
 
@@ -160,7 +158,7 @@ std::optional<CustomText> find_custom_text() { return search(custom_words); }
 
 void findcustom() {
   if (searchbios(custom_words[0], custom_words[1], custom_words[2], custom_words[3]) == 1)
-    foundcustom = 1;
+    state.foundcustom = 1;
   shell::dly(1);
 }
 

@@ -6,7 +6,7 @@
 
 #include "biostable/biostable.h"
 #include "biostable/rom_text.h"
-#include "state/state.h"
+#include "biostable/state.h"
 
 namespace gm::biostable {
 
@@ -51,8 +51,6 @@ constexpr BiosFamily kFamilies[] = {
     {"unknown", {nullptr, nullptr}, UserTypeSetup{}, {0, 0}, nullptr, false},
 };
 
-GM_STATE(const BiosFamily*) family_found = nullptr;
-
 constexpr int kMaxCyls = 4096, kMaxHeads = 16, kMaxSpt = 63;
 
 // Whether a drive can have this geometry.
@@ -77,7 +75,7 @@ std::string type_text(int n) { return "type " + std::to_string(n); }
 std::span<const BiosFamily> bios_families() { return kFamilies; }
 
 const BiosFamily& bios_family() {
-  return family_found != nullptr ? *family_found : recognise_bios_family();
+  return state.family_found != nullptr ? *state.family_found : recognise_bios_family();
 }
 
 const BiosFamily& recognise_bios_family() {
@@ -87,17 +85,17 @@ const BiosFamily& recognise_bios_family() {
       if (t != nullptr) texts.push_back(t);
   const uint32_t held = texts_in_rom(texts);
   std::size_t bit = 0;
-  family_found = &kFamilies[std::size(kFamilies) - 1];
+  state.family_found = &kFamilies[std::size(kFamilies) - 1];
   for (const BiosFamily& f : kFamilies) {
     bool found = false;
     for (const char* t : f.texts)
       if (t != nullptr) found = found || ((held >> bit++) & 1) != 0;
     if (found) {
-      family_found = &f;
+      state.family_found = &f;
       break;
     }
   }
-  return *family_found;
+  return *state.family_found;
 }
 
 bool family_refuses(const BiosFamily& family, int n) {
@@ -113,9 +111,9 @@ std::string type_refusal(int n) {
     return type_text(n) + " is this BIOS's user type: its setup keeps the geometry in CMOS";
   if (family_refuses(family, n))
     return "this BIOS refuses " + type_text(n) + ": its setup offers " + family.offers;
-  if (start_type_ptr.null()) return "no drive-type table was found in this BIOS";
-  if (n < 0 || n > num_types)
-    return "this BIOS's table has " + std::to_string(num_types) + " types (0 for no drive)";
+  if (state.start_type_ptr.null()) return "no drive-type table was found in this BIOS";
+  if (n < 0 || n > state.num_types)
+    return "this BIOS's table has " + std::to_string(state.num_types) + " types (0 for no drive)";
   const bios_type_rec e = read_type(type_ptr(n));
   const auto cyls = static_cast<uint16_t>(e.cyls);
   if (cyls == 0 && e.heads == 0 && e.spt == 0)

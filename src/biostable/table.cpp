@@ -7,20 +7,15 @@
 #include <vector>
 
 #include "biostable/biostable.h"
+#include "biostable/state.h"
 #include "machine/rom_scan.h"
-#include "state/state.h"
 
 namespace gm::biostable {
 
+thread_local constinit State state;
+
 using machine::FarPtr;
 using machine::pc;
-
-GM_STATE(FarPtr) start_type_ptr;
-GM_STATE(int16_t) num_types = 0;
-GM_STATE(FarPtr) searchptr;
-GM_STATE(FarPtr) typeptr;
-GM_STATE(int32_t) count = 0;
-GM_STATE(uint8_t) end = 0;
 
 namespace {
 
@@ -39,9 +34,9 @@ bool scan_for(uint16_t cyls) {
   for (uint16_t seg : {uint16_t{0xE000}, uint16_t{0xF000}}) {
     const std::optional<uint16_t> off = machine::find_drive_entry(
         machine::segment_bytes(m, seg, scratch), cyls, sig_heads, sig_spt, last_entry_off);
-    searchptr = FarPtr{seg, off.value_or(last_entry_off)};
+    state.searchptr = FarPtr{seg, off.value_or(last_entry_off)};
     if (off) {
-      start_type_ptr = searchptr;
+      state.start_type_ptr = state.searchptr;
       return true;
     }
   }
@@ -62,7 +57,7 @@ bios_type_rec read_type(FarPtr p) {
 }
 
 TableSearch locate_table() {
-  start_type_ptr = FarPtr{};
+  state.start_type_ptr = FarPtr{};
   if (scan_for(306)) return TableSearch::type1;
   // No IBM type 1: some BIOSes start their table with what IBM numbers type 2.
   if (scan_for(615)) return TableSearch::fallback;
@@ -87,28 +82,28 @@ void seektypes() {
 }
 
 void counttypes() {
-  num_types = 0;
-  if (start_type_ptr.null()) return;
+  state.num_types = 0;
+  if (state.start_type_ptr.null()) return;
 
-  typeptr = start_type_ptr;
-  count = 1;
-  end = 0;
-  while (end == 0) {
-    const bios_type_rec e = read_type(typeptr);
+  state.typeptr = state.start_type_ptr;
+  state.count = 1;
+  state.end = 0;
+  while (state.end == 0) {
+    const bios_type_rec e = read_type(state.typeptr);
     if (plausible(e)) {
-      num_types = static_cast<int16_t>(count);
-      ++count;
+      state.num_types = static_cast<int16_t>(state.count);
+      ++state.count;
     }
-    if (ends_table(e) || uint32_t{typeptr.off} + machine::kDiskEntryBytes > last_entry_off) {
-      end = 1;
+    if (ends_table(e) || uint32_t{state.typeptr.off} + machine::kDiskEntryBytes > last_entry_off) {
+      state.end = 1;
     } else {
-      typeptr.off = static_cast<uint16_t>(typeptr.off + machine::kDiskEntryBytes);
+      state.typeptr.off = static_cast<uint16_t>(state.typeptr.off + machine::kDiskEntryBytes);
     }
   }
 }
 
 FarPtr type_ptr(int n) {
-  return FarPtr{start_type_ptr.seg, machine::disk_entry_offset(start_type_ptr.off, n)};
+  return FarPtr{state.start_type_ptr.seg, machine::disk_entry_offset(state.start_type_ptr.off, n)};
 }
 
 bool table_ends_after(FarPtr p) {
@@ -118,15 +113,15 @@ bool table_ends_after(FarPtr p) {
 }
 
 void walk_listing(const std::function<bool(int, const bios_type_rec&, bool)>& visit) {
-  typeptr = start_type_ptr;
-  end = 0;
-  if (start_type_ptr.null()) return;
+  state.typeptr = state.start_type_ptr;
+  state.end = 0;
+  if (state.start_type_ptr.null()) return;
   for (int n = 1;; ++n) {
-    const bios_type_rec e = read_type(typeptr);
-    const bool last = table_ends_after(typeptr);
-    if (last) end = 1;
+    const bios_type_rec e = read_type(state.typeptr);
+    const bool last = table_ends_after(state.typeptr);
+    if (last) state.end = 1;
     if (!visit(n, e, last) || last) return;
-    typeptr.off = static_cast<uint16_t>(typeptr.off + 16);
+    state.typeptr.off = static_cast<uint16_t>(state.typeptr.off + 16);
   }
 }
 

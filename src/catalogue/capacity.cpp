@@ -1,11 +1,9 @@
 // Capacity arithmetic: total sectors and decimal megabytes of a geometry, for the current
 // record's physical and custom geometries.
 #include "catalogue/catalogue.h"
-#include "state/state.h"
+#include "catalogue/state.h"
 
 namespace gm::catalogue {
-
-GM_STATE(float) lbas = 0, meg = 0, clbas = 0, cmeg = 0, drivelbas = 0, bestlbas = 0;
 
 float megabytes(float sectors) {
   return static_cast<float>(static_cast<double>(sectors) * 512.0 / 1000000.0);
@@ -21,23 +19,25 @@ bool plausible(unsigned cyls, unsigned heads, unsigned spt, int lzone) {
 
 }  // namespace
 
-void drive_lbas() { drivelbas = total_sectors(dtptr->cyls, dtptr->heads, dtptr->spt); }
+void drive_lbas() {
+  state.drivelbas = total_sectors(state.dtptr->cyls, state.dtptr->heads, state.dtptr->spt);
+}
 
 void calc_params() {
-  const drive_rec& rec = *dtptr;
+  const drive_rec& rec = *state.dtptr;
   if (plausible(rec.cyls, rec.heads, rec.spt, rec.lzone)) {
-    lbas = total_sectors(rec.cyls, rec.heads, rec.spt);
-    meg = megabytes(lbas);
+    state.lbas = total_sectors(rec.cyls, rec.heads, rec.spt);
+    state.meg = megabytes(state.lbas);
   } else {
-    lbas = 0;
-    meg = 0;
+    state.lbas = 0;
+    state.meg = 0;
   }
   if (plausible(rec.ccyls, rec.cheads, rec.cspt, rec.clzone)) {
-    clbas = total_sectors(rec.ccyls, rec.cheads, rec.cspt);
-    cmeg = megabytes(clbas);
+    state.clbas = total_sectors(rec.ccyls, rec.cheads, rec.cspt);
+    state.cmeg = megabytes(state.clbas);
   } else {
-    clbas = 0;
-    cmeg = 0;
+    state.clbas = 0;
+    state.cmeg = 0;
   }
 }
 

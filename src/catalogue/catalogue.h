@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state/state.h"
+#include "catalogue/state.h"
 
 namespace gm::catalogue {
 
@@ -38,15 +38,6 @@ extern const int16_t numdrives;
 // first 45 x records bytes of table (not whole records).
 uint16_t catalogue_sum(const uint8_t* table, int records);
 
-// The current record and the decoder's work copy of its model string.
-GM_STATE_EXTERN const drive_rec* dtptr;
-GM_STATE_EXTERN char tstmodel[12];
-
-// Decode flags, set to 1 by what_interface, reset by clear_vars.
-GM_STATE_EXTERN int16_t ide, embxt, scsi, esdi, mfm, rll, wpcreq, novell_cert, netware_rdy, mac,
-    sync, zbr, quorvex2, s2_12, s3_12, s5_14, s1_height, half_height, full_height;
-GM_STATE_EXTERN uint8_t scsi_2;
-
 // What a model number says of its drive, decoded together with its catalogue row: the
 // interface, the features and the form factor (each flag as the decode flag of its name).
 struct Decoded {
@@ -73,9 +64,7 @@ const char* feature_field(const Decoded& d);
 // flags of its decoding with the current record to 1.
 void what_interface(char* model);
 
-// Capacity figures (single precision, sector counts stay far below 2^24).
-GM_STATE_EXTERN float lbas, meg, clbas, cmeg, drivelbas, bestlbas;
-
+// Capacity arithmetic of the current record (the figures are in state.h).
 void drive_lbas();
 void calc_params();
 

@@ -5,18 +5,11 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "state/state.h"
+#include "catalogue/state.h"
 
 namespace gm::catalogue {
 
-GM_STATE(const drive_rec*) dtptr = nullptr;
-GM_STATE(char) tstmodel[12] = {};
-
-GM_STATE(int16_t) ide = 0, embxt = 0, scsi = 0, esdi = 0, mfm = 0, rll = 0;
-GM_STATE(int16_t) wpcreq = 0, novell_cert = 0, netware_rdy = 0, mac = 0, sync = 0, zbr = 0;
-GM_STATE(int16_t) quorvex2 = 0, s2_12 = 0, s3_12 = 0, s5_14 = 0, s1_height = 0;
-GM_STATE(int16_t) half_height = 0, full_height = 0;
-GM_STATE(uint8_t) scsi_2 = 0;
+thread_local constinit State state;
 
 namespace {
 
@@ -151,7 +144,7 @@ Decoded decode_model(const char* model, const drive_rec& rec) {
 
 Decoded decode(const drive_rec& rec) {
   const char* src = std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model;
-  char model[sizeof tstmodel] = {};
+  char model[sizeof state.tstmodel] = {};
   std::memcpy(model, src, strnlen(src, sizeof model - 1));
   strip_prefix(model);
   return decode_model(model, rec);
@@ -159,52 +152,52 @@ Decoded decode(const drive_rec& rec) {
 
 Decoded decoded_flags() {
   Decoded d;
-  d.ide = ide == 1;
-  d.embxt = embxt == 1;
-  d.scsi = scsi == 1;
-  d.scsi_2 = scsi_2 == 1;
-  d.esdi = esdi == 1;
-  d.mfm = mfm == 1;
-  d.rll = rll == 1;
-  d.wpcreq = wpcreq == 1;
-  d.novell_cert = novell_cert == 1;
-  d.netware_rdy = netware_rdy == 1;
-  d.mac = mac == 1;
-  d.sync = sync == 1;
-  d.zbr = zbr == 1;
-  d.quorvex2 = quorvex2 == 1;
-  d.s2_12 = s2_12 == 1;
-  d.s3_12 = s3_12 == 1;
-  d.s5_14 = s5_14 == 1;
-  d.s1_height = s1_height == 1;
-  d.half_height = half_height == 1;
-  d.full_height = full_height == 1;
+  d.ide = state.ide == 1;
+  d.embxt = state.embxt == 1;
+  d.scsi = state.scsi == 1;
+  d.scsi_2 = state.scsi_2 == 1;
+  d.esdi = state.esdi == 1;
+  d.mfm = state.mfm == 1;
+  d.rll = state.rll == 1;
+  d.wpcreq = state.wpcreq == 1;
+  d.novell_cert = state.novell_cert == 1;
+  d.netware_rdy = state.netware_rdy == 1;
+  d.mac = state.mac == 1;
+  d.sync = state.sync == 1;
+  d.zbr = state.zbr == 1;
+  d.quorvex2 = state.quorvex2 == 1;
+  d.s2_12 = state.s2_12 == 1;
+  d.s3_12 = state.s3_12 == 1;
+  d.s5_14 = state.s5_14 == 1;
+  d.s1_height = state.s1_height == 1;
+  d.half_height = state.half_height == 1;
+  d.full_height = state.full_height == 1;
   return d;
 }
 
 void what_interface(char* model) {
   strip_prefix(model);
-  const Decoded d = decode_model(model, *dtptr);
-  set(ide, d.ide);
-  set(embxt, d.embxt);
-  set(scsi, d.scsi);
-  if (d.scsi_2) scsi_2 = 1;
-  set(esdi, d.esdi);
-  set(mfm, d.mfm);
-  set(rll, d.rll);
-  set(wpcreq, d.wpcreq);
-  set(novell_cert, d.novell_cert);
-  set(netware_rdy, d.netware_rdy);
-  set(mac, d.mac);
-  set(sync, d.sync);
-  set(zbr, d.zbr);
-  set(quorvex2, d.quorvex2);
-  set(s2_12, d.s2_12);
-  set(s3_12, d.s3_12);
-  set(s5_14, d.s5_14);
-  set(s1_height, d.s1_height);
-  set(half_height, d.half_height);
-  set(full_height, d.full_height);
+  const Decoded d = decode_model(model, *state.dtptr);
+  set(state.ide, d.ide);
+  set(state.embxt, d.embxt);
+  set(state.scsi, d.scsi);
+  if (d.scsi_2) state.scsi_2 = 1;
+  set(state.esdi, d.esdi);
+  set(state.mfm, d.mfm);
+  set(state.rll, d.rll);
+  set(state.wpcreq, d.wpcreq);
+  set(state.novell_cert, d.novell_cert);
+  set(state.netware_rdy, d.netware_rdy);
+  set(state.mac, d.mac);
+  set(state.sync, d.sync);
+  set(state.zbr, d.zbr);
+  set(state.quorvex2, d.quorvex2);
+  set(state.s2_12, d.s2_12);
+  set(state.s3_12, d.s3_12);
+  set(state.s5_14, d.s5_14);
+  set(state.s1_height, d.s1_height);
+  set(state.half_height, d.half_height);
+  set(state.full_height, d.full_height);
 }
 
 const char* interface_field(const Decoded& d) {

@@ -218,11 +218,11 @@ constexpr OptionSpec kOptions[] = {
      },
      "how the drive of --geometry or --disk-image talks to the BIOS: at (AT-bus, translating "
      "any geometry; the default), mfm, rll or esdi"},
-    {"--disk-image", "", "FILE", kReportOptions,
-     [](const OptionFields& f, const Given& g) { return set_file(f.report->disk_image, g); },
+    {"--disk-image", "", "FILE", kReportOptions | kVmOptions,
+     [](const OptionFields& f, const Given& g) { return set_file(*f.disk_image, g); },
      "the best type for the geometry of a disk image: a VHD, CHD, VMDK, VDI, HDI or HDX image, "
      "or a raw image with a partition table"},
-    {"--json", "", "", kReportOptions | kScanOptions,
+    {"--json", "", "", kReportOptions | kScanOptions | kVmOptions,
      [](const OptionFields& f, const Given&) -> std::string {
        *f.json = true;
        return {};
@@ -277,6 +277,31 @@ constexpr OptionSpec kOptions[] = {
        return {};
      },
      "with --fix-checksum: store the checksum without asking"},
+    {"--roms", "", "DIR", kVmOptions,
+     [](const OptionFields& f, const Given& g) { return set_file(f.vm->roms, g, "a folder name"); },
+     "a ROM folder laid out as the VM's emulator keeps it, looked in first"},
+    {"--drive", "", "N", kVmOptions,
+     [](const OptionFields& f, const Given& g) -> std::string {
+       const auto n = whole_number(g.arg(), 10);
+       if (!n || *n < 0 || *n > 1) return g.about() + "the BIOS's fixed disk is 0 or 1";
+       f.vm->drive = static_cast<int>(*n);
+       return {};
+     },
+     "only the BIOS's fixed disk N (0 or 1) of the VM"},
+    {"--install", "", "", kVmOptions,
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.vm->install = true;
+       return {};
+     },
+     "install each disk's type into the CMOS file the emulator reads, which must hold a valid "
+     "setup (only the type registers, the user type's bytes and the checksum change)"},
+    {"--setup", "", "", kVmOptions,
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.vm->setup = true;
+       return {};
+     },
+     "write a new complete setup with each disk's type into the CMOS file the emulator reads, "
+     "where there is none or it holds no valid setup (never over a valid one)"},
     {"--help", "-h", "", kInfoOptions,
      [](const OptionFields& f, const Given&) -> std::string {
        *f.action = Action::help;

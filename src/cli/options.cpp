@@ -37,6 +37,8 @@ constexpr struct {
     {"--rom", kCmosToolOptions,
      "system BIOS image whose table gives the types' geometry and the types --set-type may "
      "install (without ROM options: the built-in AT compatible's)"},
+    {"--disk-image", kVmOptions, "MAME: the disk image given on its command line"},
+    {"--json", kVmOptions, "write the answer as one JSON object (the schema is in the README)"},
     {"--machine", kCmosToolOptions,
      "answer of the system-configuration service (drive types of PS/2 models are not "
      "installed): {}"},
@@ -45,7 +47,8 @@ constexpr struct {
 // Options that exclude each other.
 constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
     {"--rom", "--rom-pair"},     {"--keys", "--keys-file"},      {"--model", "--geometry"},
-    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--set-user"}};
+    {"--model", "--disk-image"}, {"--geometry", "--disk-image"}, {"--set-type", "--set-user"},
+    {"--install", "--setup"}};
 
 // The groups whose fields an options type has: only their options can be set in it.
 unsigned groups_of(const OptionFields& f) {
@@ -56,6 +59,7 @@ unsigned groups_of(const OptionFields& f) {
   if (f.report) groups |= kReportOptions;
   if (f.json) groups |= kScanOptions;
   if (f.cmos_tool) groups |= kCmosToolOptions;
+  if (f.vm) groups |= kVmOptions;
   if (f.operands) groups |= kOperands;
   return groups;
 }
@@ -184,7 +188,7 @@ std::string manual_path() {
 
 std::string usage_text() {
   return "Usage: geomatch [OPTIONS]\n"
-         "       geomatch COMMAND [OPTIONS]   (COMMAND: report, scan, cmos)\n"
+         "       geomatch COMMAND [OPTIONS]   (COMMAND: report, scan, cmos, vm)\n"
          "Finds which BIOS drive type fits a Quorvex hard disk best, on an emulated PC/AT.\n"
          "\n" +
          options_help(kAllOptions) +
@@ -193,6 +197,7 @@ std::string usage_text() {
          "  report  what the screens find for one machine and drive, as text or JSON\n"
          "  scan    the report of every BIOS image in files and folders, one line each\n"
          "  cmos    show a CMOS image's drive types and checksum; install a type\n"
+         "  vm      an emulator's VM: its BIOS, CMOS file and disks, and their types\n"
          "\n"
          "Keys: c goes on from the title screens and the system check (o there forces AT\n"
          "mode); in the main menu 1 to 4, or Up, Down and Enter, choose, F1 shows help and\n"

@@ -56,6 +56,7 @@ enum OptionGroups : unsigned {
   kOperands = 128,        // arguments that are no options are taken, not refused
 
   kCmosCreateOptions = 256,      // --cmos-size: the size of an image that --cmos creates
+  kVmOptions = 512,              // vm: --roms, --drive, --install, --setup, --disk-image, --json
   kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 
@@ -112,6 +113,17 @@ struct CmosToolOptions : PcOptions {
   std::vector<std::string> operands;   // the CMOS image
 };
 
+// geomatch vm PATH: an emulator's VM, and what to do with its disks' types.
+struct VmOptions {
+  std::string roms;                   // --roms DIR: a ROM folder laid out as the emulator keeps it
+  std::optional<int> drive;           // --drive N: the BIOS's fixed disk 0 or 1
+  bool install = false;               // --install
+  bool setup = false;                 // --setup
+  std::string disk_image;             // --disk-image FILE (MAME's)
+  bool json = false;                  // --json
+  std::vector<std::string> operands;  // the VM
+};
+
 enum class Action : uint8_t { run, help, version };
 
 // What the options' setters fill: the groups of the options type being parsed, null where it
@@ -123,6 +135,8 @@ struct OptionFields {
   RunOptions* run = nullptr;
   ReportOptions* report = nullptr;
   CmosToolOptions* cmos_tool = nullptr;
+  VmOptions* vm = nullptr;
+  std::string* disk_image = nullptr;
   bool* json = nullptr;
   std::vector<std::string>* operands = nullptr;
 };
@@ -136,6 +150,8 @@ OptionFields fields_of(T& options, Action& action) {
   if constexpr (std::is_base_of_v<RunOptions, T>) f.run = &options;
   if constexpr (std::is_same_v<ReportOptions, T>) f.report = &options;
   if constexpr (std::is_same_v<CmosToolOptions, T>) f.cmos_tool = &options;
+  if constexpr (std::is_same_v<VmOptions, T>) f.vm = &options;
+  if constexpr (requires { options.disk_image; }) f.disk_image = &options.disk_image;
   if constexpr (requires { options.json; }) f.json = &options.json;
   if constexpr (requires { options.operands; }) f.operands = &options.operands;
   return f;

@@ -14,6 +14,7 @@
 #include "frontends/headless.h"
 #include "machine/cmos_sum.h"
 #include "machine/printable.h"
+#include "report/install.h"
 #include "runner/output.h"
 #include "shell/run_context.h"
 #include "system/system.h"
@@ -87,57 +88,20 @@ std::string set_option_text(const cli::CmosToolOptions& o) {
   return text;
 }
 
-// The geometry --set-user gives, as the user type's bytes hold it.
-biostable::bios_type_rec user_geometry(const cli::SetUserArg& u) {
-  biostable::bios_type_rec g;
-  g.cyls = static_cast<int16_t>(u.cyls);
-  g.heads = static_cast<uint8_t>(u.heads);
-  g.spt = static_cast<uint8_t>(u.spt);
-  g.wpc = static_cast<int16_t>(u.wpc);
-  g.lzone = static_cast<int16_t>(u.lzone >= 0 ? u.lzone : static_cast<int>(u.cyls));
-  g.control = u.heads > 8 ? 0x08 : 0x00;  // more than 8 heads
-  return g;
-}
-
-// Why the installation that o asks for is refused on the current machine, or empty. As the
-// dialog: the machine's class first (PS/2 models refused), the table located; then the type must
-// be a real one that the BIOS accepts, or 0 for no drive, and a user type one that the BIOS's
-// family is known to keep.
-std::string install_refusal(const cli::CmosToolOptions& o) {
-  const system::Probe probe = system::probe();
-  if (probe.ps2 != 0)
-    return "drive types are not installed on PS/2 models (their setup keeps them)";
-  biostable::locate_table();
-  biostable::counttypes();
-  std::string why;
-  if (o.set_type) {
-    why = biostable::type_refusal(o.set_type->type);
-    const int user = biostable::bios_family().user.type;
-    if (!why.empty() && user != 0 && o.set_type->type == user)
-      why += " (install it with --set-user DRIVE=C/H/S)";
-  } else {
-    why = biostable::user_type_refusal(o.set_user->drive, user_geometry(*o.set_user));
-  }
-  return why.empty() ? why : set_option_text(o) + ": " + why;
-}
-
-// Installs what o asks for; false when the read-back did not match.
-bool install(const cli::CmosToolOptions& o, std::string& out) {
-  if (o.set_type) {
-    const int t = o.set_type->type;
-    if (system::install(o.set_type->drive, t) != system::Installed::installed) return false;
-    out += "New type installed: drive " + std::to_string(o.set_type->drive) + " type " +
-           std::to_string(t) + "\n";
-    return true;
-  }
+// The installation that o asks for.
+report::Installation installation(const cli::CmosToolOptions& o) {
+  if (o.set_type) return {o.set_type->drive, o.set_type->type, std::nullopt};
   const cli::SetUserArg& u = *o.set_user;
-  const machine::UserTypeSetup& user = biostable::bios_family().user;
-  if (!system::write_user_type(u.drive, static_cast<uint8_t>(user.type), *user.drive[u.drive],
-                               user_geometry(u)))
-    return false;
-  out += "New user type installed: drive " + std::to_string(u.drive) + " type " +
-         std::to_string(user.type) + "\n";
-  return true;
+  return {u.drive, 0, report::user_type_entry(u.cyls, u.heads, u.spt, u.wpc, u.lzone)};
+}
+
+// Why the installation that o asks for is refused on the current machine, or empty.
+std::string install_refusal(const cli::CmosToolOptions& o) {
+  std::string why = report::installation_refusal(installation(o));
+  const int user = biostable::bios_family().user.type;
+  if (!why.empty() && o.set_type && user != 0 && o.set_type->type == user)
+    why += " (install it with --set-user DRIVE=C/H/S)";
+  return why.empty() ? why : set_option_text(o) + ": " + why;
 }
 
 std::string checksum_text(uint16_t stored, uint16_t sum) {
@@ -205,7 +169,8 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
     if (!go) out += "Nothing changed\n";
   }
   if (go && installs) {
-    if (!install(o, out)) {
+    const std::optional<std::string> done = report::install(installation(o));
+    if (!done) {
       std::string line = "ERROR Drive Type NOT! updated";
       if (const auto failure = pc.cmos().failure()) {
         line += ": ";
@@ -213,6 +178,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
       }
       return fail(line, 1);
     }
+    out += *done + "\n";
     if (!sum_ok) out += "Checksum stored\n";
     const int drive = o.set_type ? o.set_type->drive : o.set_user->drive;
     saved =
@@ -241,8 +207,8 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   } else {
     out += "Checksum         INVALID: " + checksum_text(stored, sum) + "\n";
   }
-  out += drive_line(0, system::drivec);
-  out += drive_line(1, system::drived);
+  out += drive_line(0, system::state.drivec);
+  out += drive_line(1, system::state.drived);
   if (const auto written = runner::write_checked(io.out, out); !written)
     return fail(written.error().message() +
                     (saved.empty() ? "" : "; all the same, " + saved + " in " + file),

@@ -31,13 +31,14 @@ std::optional<int> parsed_command(std::string_view name, cli::Action action,
 }
 
 bool is_command(std::string_view name) {
-  return name == "report" || name == "scan" || name == "cmos";
+  return name == "report" || name == "scan" || name == "cmos" || name == "vm";
 }
 
 int run_command(std::string_view name, std::span<const char* const> args,
                 const runner::HostIo& io) {
   if (name == "report") return report_command(args, io);
   if (name == "scan") return scan_command(args, io);
+  if (name == "vm") return vm_command(args, io);
   return cmos_command(args, io);
 }
 

@@ -1,4 +1,4 @@
-// The commands beside the full-screen program: report, scan and cmos. Each takes the
+// The commands beside the full-screen program: report, scan, cmos and vm. Each takes the
 // arguments after its name and returns the exit status (0 done, 2 unusable options or input
 // with a one-line reason, 1 anything else that went wrong).
 #pragma once
@@ -39,5 +39,6 @@ int command_error(const runner::HostIo& io, std::string_view name, const std::st
 int report_command(std::span<const char* const> args, const runner::HostIo& io);
 int scan_command(std::span<const char* const> args, const runner::HostIo& io);
 int cmos_command(std::span<const char* const> args, const runner::HostIo& io);
+int vm_command(std::span<const char* const> args, const runner::HostIo& io);
 
 }  // namespace gm::commands

@@ -2,6 +2,9 @@
 // process: a table (or one JSON object a line), the files that are no BIOS image with the
 // reason, and a summary.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -231,7 +234,7 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
     std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
                  "USER TYPE", "REAL", "IMAGE");
   auto print = [&](const Scanned& s) {
-    std::fputs(s.line.c_str(), io.out);
+    std::fwrite(s.line.data(), 1, s.line.size(), io.out);
     if (!s.image) {
       ++skipped;
       return;
@@ -272,7 +275,16 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
       if (!gone[k]) print(held[k].second);
     held.clear();
   };
-  // The images are read and analysed on the pool's threads; here they are printed in order.
+#ifdef __GLIBC__
+  // What the threads free (an image, its machine, a JSON line of some 50 KB) is kept for the
+  // next image rather than given back to the system each time and faulted in again, and an
+  // image of up to 1 MiB comes from the heap rather than a mapping of its own: each return to
+  // the system costs every processor running the scan a flush of its address cache.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+  // The images are read and analysed on the pool's threads, this one among them; here they are
+  // printed in order.
   in_order<Scanned>(
       candidates.size(), [&](std::size_t i) { return scan_one(candidates, i, o.json); },
       [&](std::size_t i, Scanned s) {

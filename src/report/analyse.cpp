@@ -2,6 +2,7 @@
 // browser call.
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "report/report.h"
@@ -52,8 +53,21 @@ std::optional<bt::bios_type_rec> translation(const cat::drive_rec& r, const cat:
   return e;
 }
 
-Answer answer_model(const bt::TypeTable& table, const cat::drive_rec& r, bool user_type) {
-  const cat::Decoded d = cat::decode(r);
+// Each catalogue row's decoding: the rows are constant, so this is done once in the process,
+// not again for every machine a scan analyses.
+const cat::Decoded& decoded(int row) {
+  static const std::vector<cat::Decoded> rows = [] {
+    std::vector<cat::Decoded> v;
+    v.reserve(static_cast<std::size_t>(cat::numdrives));
+    for (int i = 0; i < cat::numdrives; ++i) v.push_back(cat::decode(cat::drivetype[i]));
+    return v;
+  }();
+  return rows[static_cast<std::size_t>(row)];
+}
+
+Answer answer_model(const bt::TypeTable& table, int row, bool user_type) {
+  const cat::drive_rec& r = cat::drivetype[row];
+  const cat::Decoded& d = decoded(row);
   Answer a = answer_drive(table, d, bt::drive_geometry(r, d.ide));
   a.model = std::strcmp(r.model, "----") == 0 ? "" : r.model;
   a.brenmoor = r.oldmodel;
@@ -123,8 +137,8 @@ Result analyse(const Request& request) {
   if (a.at_class) {
     a.search = bt::locate_table();
     bt::counttypes();
-    a.table = bt::start_type_ptr;
-    a.num_types = bt::num_types;
+    a.table = bt::state.start_type_ptr;
+    a.num_types = bt::state.num_types;
     bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
       if (!bt::plausible(e)) return true;
       std::string refusal = bt::type_refusal(n);
@@ -137,10 +151,10 @@ Result analyse(const Request& request) {
   a.cmos = request.cmos;
   if (a.cmos) {
     system::read_types();
-    a.drives[0] = {system::drivec,
-                   system::drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
-    a.drives[1] = {system::drived,
-                   system::drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
+    a.drives[0] = {system::state.drivec,
+                   system::state.drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
+    a.drives[1] = {system::state.drived,
+                   system::state.drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
   }
 
   if (!request.best) return out;
@@ -153,7 +167,7 @@ Result analyse(const Request& request) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
       if (!request.model.empty() && !same_code(request.model, code)) continue;
-      a.answers.push_back(answer_model(table, r, a.custom.has_value()));
+      a.answers.push_back(answer_model(table, i, a.custom.has_value()));
       a.answers.back().row = i;
     }
     if (!request.model.empty() && a.answers.empty())

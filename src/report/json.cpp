@@ -43,11 +43,11 @@ std::string rom_text(const char* text) {
 // The members of a geometry, into the object open in out.
 void geometry_members(JsonOut& out, const bt::bios_type_rec& e) {
   out.number("cyls", unsigned{static_cast<uint16_t>(e.cyls)})
-      .number("heads", unsigned{e.heads})
-      .number("wpc", int{e.wpc})
-      .number("lzone", int{e.lzone})
-      .number("spt", unsigned{e.spt})
-      .number("sectors", whole(sectors(e)))
+      .more_numbers({{"heads", e.heads},
+                     {"wpc", e.wpc},
+                     {"lzone", e.lzone},
+                     {"spt", e.spt},
+                     {"sectors", static_cast<int64_t>(whole(sectors(e)))}})
       .decimal("megabytes", hundredths(megabytes(e)));
 }
 

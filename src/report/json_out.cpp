@@ -1,5 +1,8 @@
 #include "report/json_out.h"
 
+#include <rapidjson/internal/itoa.h>
+
+#include <algorithm>
 #include <string>
 
 namespace gm::report {
@@ -56,6 +59,24 @@ bool JsonOut::string(std::string_view text) {
   }
   writer_.String(latin1.data(), static_cast<rapidjson::SizeType>(latin1.size()));
   return false;
+}
+
+JsonOut& JsonOut::more_numbers(
+    std::initializer_list<std::pair<std::string_view, int64_t>> members) {
+  constexpr std::size_t kDigits = 20;  // a sign and 19 digits
+  for (const auto& [key, value] : members) {
+    const std::size_t room = key.size() + 4 + kDigits;
+    char* const start = buffer_.Push(room);
+    char* p = start;
+    *p++ = ',';
+    *p++ = '"';
+    p = std::copy(key.begin(), key.end(), p);
+    *p++ = '"';
+    *p++ = ':';
+    p = rapidjson::internal::i64toa(value, p);
+    buffer_.Pop(room - static_cast<std::size_t>(p - start));
+  }
+  return *this;
 }
 
 JsonOut& JsonOut::text(std::string_view key, std::string_view text) {

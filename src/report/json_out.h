@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace gm::report {
 
@@ -66,6 +68,9 @@ class JsonOut {
   }
   JsonOut& number(std::string_view key, int value) { return number(key, int64_t{value}); }
   JsonOut& number(std::string_view key, unsigned value) { return number(key, uint64_t{value}); }
+  // Members of whole numbers under the program's own keys, written at once as the members
+  // above would write them one by one: only after another member of the object open.
+  JsonOut& more_numbers(std::initializer_list<std::pair<std::string_view, int64_t>> members);
   JsonOut& decimal(std::string_view key, double value) {
     name(key);
     writer_.Double(value);

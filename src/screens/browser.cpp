@@ -8,37 +8,15 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "screens/screens.h"
+#include "screens/state.h"
 #include "screens/windows.h"
 #include "services/services.h"
-#include "state/state.h"
 #include "system/system.h"
 
 namespace gm::screens {
 
 namespace cat = catalogue;
 using winlib::window_rec;
-
-namespace {
-constexpr window_rec get_model_colour = framed(blue_dialog, 1, 13, 54, 17);
-constexpr window_rec params_colour = framed(blue_dialog, 0, 19, 79, 24);
-constexpr window_rec models_colour = framed(blue_menu, 56, 1, 79, 18);
-}  // namespace
-
-GM_SCREEN_STATE(window_rec) get_model_structure = get_model_colour;
-GM_SCREEN_STATE(window_rec) mono_get_model_structure = mono_twin(get_model_colour);
-GM_SCREEN_STATE(window_rec) params_structure = params_colour;
-GM_SCREEN_STATE(window_rec) mono_params_structure = mono_twin(params_colour);
-GM_SCREEN_STATE(window_rec) models_mnuwnd = models_colour;
-GM_SCREEN_STATE(window_rec) mono_models_mnuwnd = mono_twin(models_colour);
-
-GM_SCREEN_STATE(window_rec*) get_model = &get_model_structure;
-GM_SCREEN_STATE(window_rec*) mono_get_model = &mono_get_model_structure;
-GM_SCREEN_STATE(window_rec*) params = &params_structure;
-GM_SCREEN_STATE(window_rec*) mono_params = &mono_params_structure;
-GM_SCREEN_STATE(window_rec*) models = &models_mnuwnd;
-GM_SCREEN_STATE(window_rec*) mono_models = &mono_models_mnuwnd;
-
-GM_STATE(int16_t) model_start = 0, model_y = 0, dtptroffset = 0;
 
 namespace {
 
@@ -50,9 +28,9 @@ constexpr shade key_line_att = {0x74, 0x7F};  // the key line: red on grey; brig
 
 int text_att() { return pick(bright_text); }
 int list_att() { return pick(plain_text); }
-window_rec* model_box() { return pick(get_model, mono_get_model); }
-window_rec* param_box() { return pick(params, mono_params); }
-window_rec* list_box() { return pick(models, mono_models); }
+window_rec* model_box() { return pick(screen_state.get_model, screen_state.mono_get_model); }
+window_rec* param_box() { return pick(screen_state.params, screen_state.mono_params); }
+window_rec* list_box() { return pick(screen_state.models, screen_state.mono_models); }
 
 void highlight(int row, int attr) {
   winlib::change_att(hilite_col, list_row0 + row, hilite_len, attr);
@@ -61,11 +39,11 @@ void highlight(int row, int attr) {
 // tstmodel: eight blanks, then the model code, or the Brenmoor number for a "----" row.
 void fill_tstmodel(const cat::drive_rec& r) {
   const char* src = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
-  std::memset(cat::tstmodel, ' ', 8);
-  cat::tstmodel[8] = '\0';
-  const std::size_t n = strnlen(src, sizeof cat::tstmodel - 1);
-  std::memcpy(cat::tstmodel, src, n);
-  cat::tstmodel[n] = '\0';
+  std::memset(cat::state.tstmodel, ' ', 8);
+  cat::state.tstmodel[8] = '\0';
+  const std::size_t n = strnlen(src, sizeof cat::state.tstmodel - 1);
+  std::memcpy(cat::state.tstmodel, src, n);
+  cat::state.tstmodel[n] = '\0';
 }
 
 void show_interface(const cat::drive_rec& r) {
@@ -76,28 +54,28 @@ void show_interface(const cat::drive_rec& r) {
 }
 
 void show_features() {
-  using namespace catalogue;
+  const catalogue::State& d = catalogue::state;
   const int a = text_att();
   winlib::cursor(24, 16);
   winlib::aprintf(a, "%s", feature_field());
 
   winlib::cursor(44, 15);
-  if (s2_12 == 1) {
+  if (d.s2_12 == 1) {
     winlib::aprintf(a, "2 1/2 in.");
-  } else if (s3_12 == 1) {
+  } else if (d.s3_12 == 1) {
     winlib::aprintf(a, "3 1/2 in.");
-  } else if (s5_14 == 1) {
+  } else if (d.s5_14 == 1) {
     winlib::aprintf(a, "5 1/4 in.");
   } else {
     winlib::aprintf(a, "         ");
   }
 
   winlib::cursor(43, 16);
-  if (s1_height == 1) {
+  if (d.s1_height == 1) {
     winlib::aprintf(a, "1in. height");
-  } else if (half_height == 1) {
+  } else if (d.half_height == 1) {
     winlib::aprintf(a, "half height");
-  } else if (full_height == 1) {
+  } else if (d.full_height == 1) {
     winlib::aprintf(a, "full height");
   } else {
     winlib::aprintf(a, "           ");
@@ -112,13 +90,13 @@ void show_geometry(const cat::drive_rec& r) {
   cat::calc_params();
   winlib::cursor(15, 21);
   winlib::aprintf(a, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f ", r.cyls, r.heads,
-                  r.wpc, r.lzone, r.spt, static_cast<double>(cat::meg),
-                  static_cast<double>(cat::lbas));
+                  r.wpc, r.lzone, r.spt, static_cast<double>(cat::state.meg),
+                  static_cast<double>(cat::state.lbas));
   winlib::cursor(15, 22);
-  if (cat::ide == 1) {
+  if (cat::state.ide == 1) {
     winlib::aprintf(a, "%4d   %2d      %4d    %4d      %2d    %6.2f    %9.0f ", r.ccyls, r.cheads,
-                    r.cwpc, r.clzone, r.cspt, static_cast<double>(cat::cmeg),
-                    static_cast<double>(cat::clbas));
+                    r.cwpc, r.clzone, r.cspt, static_cast<double>(cat::state.cmeg),
+                    static_cast<double>(cat::state.clbas));
   } else {
     winlib::aprintf(a, "%59s", "");
   }
@@ -130,11 +108,11 @@ void show_best_type() {
   switch (biostable::type_rule()) {
     case biostable::TypeRule::scsi:
       winlib::aprintf(a, "           SET TO TYPE 0 OR NOT INSTALLED!                   ");
-      biostable::found_type = 0;
+      biostable::state.found_type = 0;
       break;
     case biostable::TypeRule::xt_bus:
       winlib::aprintf(a, "%61s", "");
-      biostable::found_type = 0;
+      biostable::state.found_type = 0;
       break;
     case biostable::TypeRule::search:
       cat::drive_lbas();
@@ -145,8 +123,8 @@ void show_best_type() {
 
 // Whether the decode flags name an interface that has an installation note.
 bool has_note() {
-  using namespace catalogue;
-  return scsi == 1 || ide == 1 || embxt == 1 || rll == 1 || mfm == 1 || esdi == 1;
+  const catalogue::State& d = catalogue::state;
+  return d.scsi == 1 || d.ide == 1 || d.embxt == 1 || d.rll == 1 || d.mfm == 1 || d.esdi == 1;
 }
 
 // False when one of the three windows cannot be opened.
@@ -166,10 +144,10 @@ bool open_browser() {
                   0x18, 0x19);
   winlib::aprintf(0x70, "<ret> for Info ");
 
-  model_start = 0;
-  model_y = 0;
-  dtptroffset = 0;
-  cat::dtptr = &cat::drivetype[0];
+  state.model_start = 0;
+  state.model_y = 0;
+  state.dtptroffset = 0;
+  cat::state.dtptr = &cat::drivetype[0];
 
   window_rec* p = param_box();
   winlib::cursor_window(0, 0);
@@ -202,7 +180,7 @@ void close_browser() {
 void decode_record(const cat::drive_rec& r) {
   fill_tstmodel(r);
   shell::clear_vars();
-  cat::what_interface(cat::tstmodel);
+  cat::what_interface(cat::state.tstmodel);
 }
 
 const char* interface_field() { return cat::interface_field(cat::decoded_flags()); }
@@ -212,7 +190,7 @@ const char* feature_field() { return cat::feature_field(cat::decoded_flags()); }
 void show_models() {
   winlib::cursor_window(0, 0);
   for (int i = 0; i < page_rows; ++i) {
-    const cat::drive_rec& r = cat::drivetype[model_start + i];
+    const cat::drive_rec& r = cat::drivetype[state.model_start + i];
     if (r.model[0] != '\0') {
       winlib::wprintf(" QX%-7.7s", r.model);
       winlib::wprintf(" %-10.10s", r.oldmodel);
@@ -224,8 +202,8 @@ void show_models() {
 int scrollem(int key_code) {
   namespace k = winlib::keys;
   const int n = cat::numdrives;
-  int s = model_start;
-  int r = model_y;
+  int s = state.model_start;
+  int r = state.model_y;
   switch (key_code) {
     case k::up:
       if (r > 0) {
@@ -259,12 +237,12 @@ int scrollem(int key_code) {
       return key_code;
   }
   // Up and Down redraw only when the page moved; the other four always redraw.
-  const bool redraw = s != model_start || (key_code != k::up && key_code != k::down);
-  model_start = static_cast<int16_t>(s);
-  model_y = static_cast<int16_t>(r);
+  const bool redraw = s != state.model_start || (key_code != k::up && key_code != k::down);
+  state.model_start = static_cast<int16_t>(s);
+  state.model_y = static_cast<int16_t>(r);
   if (redraw) show_models();
-  dtptroffset = static_cast<int16_t>(s + r);
-  cat::dtptr = &cat::drivetype[dtptroffset];
+  state.dtptroffset = static_cast<int16_t>(s + r);
+  cat::state.dtptr = &cat::drivetype[state.dtptroffset];
   highlight(r, text_att());
   cat::calc_params();
   return key_code;
@@ -279,7 +257,7 @@ void getmodel() {
   }
   int key_code = 0;
   do {
-    const cat::drive_rec& r = *cat::dtptr;
+    const cat::drive_rec& r = *cat::state.dtptr;
     decode_record(r);
     show_interface(r);
     show_features();

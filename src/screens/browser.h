@@ -1,20 +1,12 @@
-// The model browser's window records (each with its monochrome twin) and their pointer globals.
+// The model browser's decoding of a record for its model box (its window records are in
+// screens/state.h).
 #pragma once
 
 #include "catalogue/catalogue.h"
-#include "state/state.h"
+#include "screens/state.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
-
-GM_SCREEN_STATE_EXTERN winlib::window_rec get_model_structure,
-    mono_get_model_structure;                                                       // model box
-GM_SCREEN_STATE_EXTERN winlib::window_rec params_structure, mono_params_structure;  // parameter box
-GM_SCREEN_STATE_EXTERN winlib::window_rec models_mnuwnd, mono_models_mnuwnd;        // model list
-
-GM_SCREEN_STATE_EXTERN winlib::window_rec *get_model, *mono_get_model;
-GM_SCREEN_STATE_EXTERN winlib::window_rec *params, *mono_params;
-GM_SCREEN_STATE_EXTERN winlib::window_rec *models, *mono_models;
 
 // Makes r the record the decode flags describe: its model code (or Brenmoor number) in
 // tstmodel, the per-model flags cleared, then decoded.

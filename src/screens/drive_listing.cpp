@@ -60,21 +60,21 @@ bool listable(const cat::drive_rec& r) {
 // Returns false when the user left with Esc.
 bool count_screen_line() {
   if (!screen_only()) return true;
-  if (bt::count % screen_page == 0) {
+  if (bt::state.count % screen_page == 0) {
     shell::get_c();
-    if (shell::quit == 1) return false;
+    if (shell::state.quit == 1) return false;
     machine::pc().con_clrscr();
     showdriveheading();
-    bt::count += 6;
+    bt::state.count += 6;
   }
-  bt::count += 1;
+  bt::state.count += 1;
   return true;
 }
 
 void paper_line(const listing_line& line) {
   out_print(line.text());
-  if (bt::count % paper_page == 0) out_print("\f");
-  bt::count += 1;
+  if (bt::state.count % paper_page == 0) out_print("\f");
+  bt::state.count += 1;
 }
 
 void add_geometry(listing_line& line, unsigned cyls, unsigned heads, int wpc, int lzone,
@@ -103,36 +103,37 @@ void showdriveheading() {
 }
 
 void printdrives() {
-  bt::count = 6;
-  bt::end = 0;
+  bt::state.count = 6;
+  bt::state.end = 0;
   showdriveheading();
   for (const char* l : heading) out_print(l);
 
-  for (int i = 0; bt::end == 0; ++i) {
+  for (int i = 0; bt::state.end == 0; ++i) {
     if (i >= cat::max_drives) break;
-    cat::dtptr = &cat::drivetype[i];
-    const cat::drive_rec& r = *cat::dtptr;
+    cat::state.dtptr = &cat::drivetype[i];
+    const cat::drive_rec& r = *cat::state.dtptr;
     if (!listable(r)) {
-      bt::end = 1;
+      bt::state.end = 1;
       break;
     }
-    cat::lbas = cat::total_sectors(r.cyls, r.heads, r.spt);
-    cat::meg = cat::megabytes(cat::lbas);
+    cat::state.lbas = cat::total_sectors(r.cyls, r.heads, r.spt);
+    cat::state.meg = cat::megabytes(cat::state.lbas);
     listing_line model;
     model.add("QX%-7s", r.model);
     model.add("%-10s ", r.oldmodel);
-    add_geometry(model, r.cyls, r.heads, r.wpc, r.lzone, r.spt, r.zone_mark, cat::meg, cat::lbas);
+    add_geometry(model, r.cyls, r.heads, r.wpc, r.lzone, r.spt, r.zone_mark, cat::state.meg,
+                 cat::state.lbas);
     to_screen(model.text());
     if (!count_screen_line()) return;
 
     listing_line custom;
     const bool has_custom = r.cheads > 0;
     if (has_custom) {
-      cat::clbas = cat::total_sectors(r.ccyls, r.cheads, r.cspt);
-      cat::cmeg = cat::megabytes(cat::clbas);
+      cat::state.clbas = cat::total_sectors(r.ccyls, r.cheads, r.cspt);
+      cat::state.cmeg = cat::megabytes(cat::state.clbas);
       custom.add("    Custom/User     ");
-      add_geometry(custom, r.ccyls, r.cheads, r.cwpc, r.clzone, r.cspt, r.zone_mark, cat::cmeg,
-                   cat::clbas);
+      add_geometry(custom, r.ccyls, r.cheads, r.cwpc, r.clzone, r.cspt, r.zone_mark,
+                   cat::state.cmeg, cat::state.clbas);
       to_screen(custom.text());
       if (!count_screen_line()) return;
     }

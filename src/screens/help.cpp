@@ -1,7 +1,7 @@
 #include "screens/menus.h"
+#include "screens/state.h"
 #include "screens/windows.h"
 #include "services/services.h"
-#include "state/state.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
@@ -29,11 +29,6 @@ void show_help(window_rec* w, const char* title, void (*writer)()) {
   winlib::close_window(w);
 }
 }  // namespace
-
-GM_SCREEN_STATE(window_rec) best_help_structure = framed(blue_dialog, 0, 0, 79, 24);
-GM_SCREEN_STATE(window_rec) help_structure = framed(blue_dialog, 2, 13, 78, 19);
-GM_SCREEN_STATE(window_rec*) best_help = &best_help_structure;
-GM_SCREEN_STATE(window_rec*) help = &help_structure;
 
 void write_best_help() {
   static const char* const lines[] = {
@@ -90,15 +85,20 @@ void write_model_help() {
 }
 
 void show_best_help() {
-  show_help(best_help, "  Find the BEST 'Standard' or 'Custom' Type  ", write_best_help);
+  show_help(screen_state.best_help, "  Find the BEST 'Standard' or 'Custom' Type  ",
+            write_best_help);
 }
 
-void show_type_help() { show_help(help, "  Output the BIOS Drive Type Table  ", write_type_help); }
+void show_type_help() {
+  show_help(screen_state.help, "  Output the BIOS Drive Type Table  ", write_type_help);
+}
 
-void show_drive_help() { show_help(help, "  Output Quorvex Drive Parameters  ", write_drive_help); }
+void show_drive_help() {
+  show_help(screen_state.help, "  Output Quorvex Drive Parameters  ", write_drive_help);
+}
 
 void show_model_help() {
-  show_help(help, "  Display Quorvex Model # Information  ", write_model_help);
+  show_help(screen_state.help, "  Display Quorvex Model # Information  ", write_model_help);
 }
 
 }  // namespace gm::screens

@@ -24,6 +24,6 @@ void listing_line::add(const char* format, ...) {
 
 void to_screen(const char* text) { machine::pc().std_write(text); }
 
-bool screen_only() { return printer != 1 && file != 1; }
+bool screen_only() { return state.printer != 1 && shell::state.file != 1; }
 
 }  // namespace gm::screens

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "screens/windows.h"
-#include "state/state.h"
 #include "winlib/menu.h"
 #include "winlib/window.h"
 
@@ -56,16 +55,10 @@ constexpr menu_rec bar_menu(window_rec& w, const char* title, int16_t title_att,
 }
 
 // Main menu.
-GM_SCREEN_STATE_EXTERN window_rec gm_main_mnuwnd, gm_xt_main_mnuwnd, mono_gm_main_mnuwnd,
-    mono_gm_xt_main_mnuwnd;
 extern const selections<4> sel, mono_sel;
 extern const selections<3> xtsel, mono_xtsel;
-GM_SCREEN_STATE_EXTERN menu_rec gm_main, gm_xt_main, mono_gm_main, mono_gm_xt_main;
 
 // Help screens (one record serves both display kinds).
-GM_SCREEN_STATE_EXTERN window_rec best_help_structure, help_structure;
-GM_SCREEN_STATE_EXTERN window_rec* best_help;
-GM_SCREEN_STATE_EXTERN window_rec* help;
 void show_best_help();
 void show_type_help();
 void show_drive_help();
@@ -76,10 +69,7 @@ void write_drive_help();
 void write_model_help();
 
 // Output sub-menus and their actions.
-GM_SCREEN_STATE_EXTERN window_rec outputtypes_mnuwnd, outputdrives_mnuwnd, mono_outputtypes_mnuwnd,
-    mono_outputdrives_mnuwnd;
 extern const selections<3> typesel, mono_typesel, drivesel, mono_drivesel;
-GM_SCREEN_STATE_EXTERN menu_rec outputtypes, outputdrives, mono_outputtypes, mono_outputdrives;
 int display_types(int index);
 int print_types(int index);
 int file_types(int index);
@@ -88,9 +78,5 @@ int print_drives(int index);
 int file_drives(int index);
 
 // File-name window.
-GM_SCREEN_STATE_EXTERN window_rec get_file_name_structure, mono_get_file_name_structure;
-GM_SCREEN_STATE_EXTERN window_rec* getfilename;
-GM_SCREEN_STATE_EXTERN window_rec* mono_getfilename;
-GM_SCREEN_STATE_EXTERN char* filename;
 
 }  // namespace gm::screens

@@ -6,32 +6,25 @@
 
 #include "machine/machine.h"
 #include "screens/screens.h"
+#include "screens/state.h"
 #include "services/services.h"
-#include "state/state.h"
 
 namespace gm::screens {
 
+thread_local constinit State state;
+
 using machine::pc;
 
-GM_STATE(uint8_t) printer = 0;
-GM_STATE(int16_t) file = 0;
-GM_STATE(int) out = -1;
-GM_SCREEN_STATE(char) fname[22] = {};
-
-namespace {
-GM_STATE(bool) prn_bad = false;   // a printer write failed since out_clear
-GM_STATE(bool) file_bad = false;  // a file write or close failed since out_clear
-GM_STATE(char) trimmed[sizeof fname] = {};
-}  // namespace
+namespace {}  // namespace
 
 void prn_print(const char* text) {
-  if (printer != 1 || prn_bad) return;
-  if (!pc().printer_write(text)) prn_bad = true;
+  if (state.printer != 1 || state.prn_bad) return;
+  if (!pc().printer_write(text)) state.prn_bad = true;
 }
 
 void file_print(const char* text) {
-  if (file != 1 || out < 0 || file_bad) return;
-  if (!pc().file_write(out, text)) file_bad = true;
+  if (shell::state.file != 1 || state.out < 0 || state.file_bad) return;
+  if (!pc().file_write(state.out, text)) state.file_bad = true;
 }
 
 void out_print(const char* text) {
@@ -50,15 +43,15 @@ int out_printf(const char* format, ...) {
   return n;
 }
 
-bool prn_failed() { return prn_bad; }
-bool file_failed() { return file_bad; }
+bool prn_failed() { return state.prn_bad; }
+bool file_failed() { return state.file_bad; }
 
-void out_clear() { prn_bad = file_bad = false; }
+void out_clear() { state.prn_bad = state.file_bad = false; }
 
 void out_close() {
-  if (out < 0) return;
-  if (!pc().file_close(out)) file_bad = true;
-  out = -1;
+  if (state.out < 0) return;
+  if (!pc().file_close(state.out)) state.file_bad = true;
+  state.out = -1;
 }
 
 void report_failure(const char* name) {
@@ -67,19 +60,19 @@ void report_failure(const char* name) {
 }
 
 void out_report() {
-  if (!prn_bad && !file_bad) return;
-  if (prn_bad) report_failure(printer_device);
-  if (file_bad) report_failure(trimmed_fname());
+  if (!state.prn_bad && !state.file_bad) return;
+  if (state.prn_bad) report_failure(printer_device);
+  if (state.file_bad) report_failure(trimmed_fname());
   out_clear();
   shell::get_c();
 }
 
 const char* trimmed_fname() {
-  std::size_t n = strnlen(fname, sizeof fname - 1);
-  while (n > 0 && fname[n - 1] == ' ') --n;
-  std::memcpy(trimmed, fname, n);
-  trimmed[n] = '\0';
-  return trimmed;
+  std::size_t n = strnlen(screen_state.fname, sizeof screen_state.fname - 1);
+  while (n > 0 && screen_state.fname[n - 1] == ' ') --n;
+  std::memcpy(state.trimmed, screen_state.fname, n);
+  state.trimmed[n] = '\0';
+  return state.trimmed;
 }
 
 }  // namespace gm::screens

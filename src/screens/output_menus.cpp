@@ -4,10 +4,10 @@
 #include "screens/menus.h"
 #include "screens/output.h"
 #include "screens/screens.h"
+#include "screens/state.h"
 #include "screens/windows.h"
 #include "services/keys.h"
 #include "services/services.h"
-#include "state/state.h"
 #include "system/system.h"
 #include "winlib/field.h"
 #include "winlib/window.h"
@@ -17,17 +17,10 @@ namespace gm::screens {
 using machine::pc;
 
 namespace {
-constexpr window_rec output_colour = framed(blue_menu, 24, 13, 48, 18);
-constexpr window_rec file_name_colour = framed(blue_dialog, 20, 19, 60, 21);
 
-constexpr const char* sub_title = " ESC-exit UP DN ";
 constexpr const char* not_at_text = "\n\nThis is an AT computer function ONLY!!\n\n";
 constexpr int name_length = 20;
 }  // namespace
-
-GM_SCREEN_STATE(window_rec) outputtypes_mnuwnd = output_colour, outputdrives_mnuwnd = output_colour;
-GM_SCREEN_STATE(window_rec) mono_outputtypes_mnuwnd = mono_twin(output_colour);
-GM_SCREEN_STATE(window_rec) mono_outputdrives_mnuwnd = mono_twin(output_colour);
 
 constexpr selections<3> typesel = {
     choice("Screen", 8, 0, '1', display_types),
@@ -43,30 +36,16 @@ constexpr selections<3> drivesel = {
 constexpr selections<3> mono_drivesel = mono_twins(drivesel);
 
 // The sub-menus' title is black on grey in colour; they have no help.
-GM_SCREEN_STATE(menu_rec) outputtypes = bar_menu(outputtypes_mnuwnd, sub_title, 0x70, 0, typesel);
-GM_SCREEN_STATE(menu_rec)
-outputdrives = bar_menu(outputdrives_mnuwnd, sub_title, 0x70, 0, drivesel);
-GM_SCREEN_STATE(menu_rec)
-mono_outputtypes = bar_menu(mono_outputtypes_mnuwnd, sub_title, bright_text.mono, 0, mono_typesel);
-GM_SCREEN_STATE(menu_rec)
-mono_outputdrives =
-    bar_menu(mono_outputdrives_mnuwnd, sub_title, bright_text.mono, 0, mono_drivesel);
-
-GM_SCREEN_STATE(window_rec) get_file_name_structure = file_name_colour;
-GM_SCREEN_STATE(window_rec) mono_get_file_name_structure = mono_twin(file_name_colour);
-GM_SCREEN_STATE(window_rec*) getfilename = &get_file_name_structure;
-GM_SCREEN_STATE(window_rec*) mono_getfilename = &mono_get_file_name_structure;
-GM_SCREEN_STATE(char*) filename = fname;
 
 // A sub-menu whose window cannot be opened is left at once, as by Esc.
 int output_types(int /*index*/) {
-  static_cast<void>(winlib::menu(pick(outputtypes, mono_outputtypes)));
+  static_cast<void>(winlib::menu(pick(screen_state.outputtypes, screen_state.mono_outputtypes)));
   display_quorvexs();
   return 0;
 }
 
 int output_drives(int /*index*/) {
-  static_cast<void>(winlib::menu(pick(outputdrives, mono_outputdrives)));
+  static_cast<void>(winlib::menu(pick(screen_state.outputdrives, screen_state.mono_outputdrives)));
   display_quorvexs();
   return 0;
 }
@@ -74,7 +53,7 @@ int output_drives(int /*index*/) {
 namespace {
 // The BIOS table exists only on AT-class machines; elsewhere say so and wait.
 bool at_guard() {
-  if (system::at == 1) return true;
+  if (system::state.at == 1) return true;
   pc().std_write(not_at_text);
   shell::get_c();
   return false;
@@ -86,24 +65,24 @@ void list_on_screen(void (*listing)(), uint8_t to_printer, bool needs_at) {
   shell::clear_vars();
   if (needs_at && !at_guard()) return;
   out_clear();
-  printer = to_printer;
+  state.printer = to_printer;
   if (to_printer == 1) showsubtitle();
   listing();
-  printer = 0;
+  state.printer = 0;
   out_report();
   pc().con_clrscr();
 }
 
 // A file listing: asks for the name, writes the listing, closes the file.
 void list_to_file(void (*listing)()) {
-  file = 1;
+  shell::state.file = 1;
   out_clear();
   if (get_file_name() == 1) {
     listing();
     out_close();
     out_report();
   }
-  file = 0;
+  shell::state.file = 0;
   display_quorvexs();
 }
 }  // namespace
@@ -139,18 +118,18 @@ int file_drives(int /*index*/) {
 }
 
 int get_file_name() {
-  window_rec* w = pick(getfilename, mono_getfilename);
+  window_rec* w = pick(screen_state.getfilename, screen_state.mono_getfilename);
   if (winlib::open_window(w) == -1) return 0;  // no prompt: no file, as for an empty name
   for (;;) {
     winlib::cursor_window(0, 0);
-    std::memset(fname, ' ', 21);
-    fname[21] = '\0';
+    std::memset(screen_state.fname, ' ', 21);
+    screen_state.fname[21] = '\0';
     winlib::wprint_string("Enter File Name : ");
     shell::cursor_on();
     // Whatever key ends the input, Esc as well, the name typed so far is taken.
-    static_cast<void>(winlib::get_field(fname, name_length, pick(bright_text), 0, 0));
+    static_cast<void>(winlib::get_field(screen_state.fname, name_length, pick(bright_text), 0, 0));
     shell::cursor_off();
-    if (!pc().file_exists(filename)) break;
+    if (!pc().file_exists(screen_state.filename)) break;
     winlib::cursor_window(0, 0);
     winlib::wprint_string(" File exists! Overwrite Y or N?");
     const uint8_t answer = shell::read_plain_key();  // an extended key's scan code goes too
@@ -159,9 +138,9 @@ int get_file_name() {
     winlib::wprint_string("                               ");
   }
   winlib::close_window(w);
-  if (fname[0] == ' ') return 0;
-  out = pc().file_create(filename);
-  if (out < 0) {
+  if (screen_state.fname[0] == ' ') return 0;
+  state.out = pc().file_create(screen_state.filename);
+  if (state.out < 0) {
     // Reported like a failed write, and held until a key so it is read before the redraw.
     report_failure(trimmed_fname());
     shell::get_c();

@@ -21,7 +21,7 @@ namespace {
 // Copies an image byte by byte into the text screen from its first cell, without waiting for
 // the display retrace.
 void draw_image(const uint8_t* image, std::size_t size) {
-  const machine::FarPtr base = shell::screenbase;
+  const machine::FarPtr base = shell::state.screenbase;
   for (std::size_t i = 0; i < size; ++i)
     pc().pokeb(base.seg, static_cast<uint16_t>(base.off + i), image[i]);
 }
@@ -58,7 +58,7 @@ void showlogo() {
   // Four rows of 39 cells go to rows 2-5 from column 5: 78 bytes a row, then the destination
   // skips to the same column of the next row.
   constexpr std::size_t row_bytes = 78;
-  const machine::FarPtr base = shell::screenbase;
+  const machine::FarPtr base = shell::state.screenbase;
   for (int k = 0; k < 4; ++k)
     for (std::size_t i = 0; i < row_bytes; ++i)
       pc().pokeb(base.seg, static_cast<uint16_t>(base.off + machine::cell_offset(5, 2 + k) + i),

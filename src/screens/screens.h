@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "state/state.h"
+#include "screens/state.h"
 
 namespace gm::screens {
 
@@ -13,7 +13,6 @@ void showmenu();
 int browse_models(int index);
 
 // Model browser.
-GM_STATE_EXTERN int16_t model_start, model_y, dtptroffset;
 void getmodel();
 void show_models();
 int scrollem(int key_code);
@@ -25,10 +24,6 @@ void printtypes();
 void showtypeheading();
 
 // Output destinations.
-GM_STATE_EXTERN uint8_t printer;
-GM_STATE_EXTERN int16_t file;
-GM_STATE_EXTERN int out;  // handle of the listing file, -1 when closed
-GM_SCREEN_STATE_EXTERN char fname[22];
 int output_types(int index);
 int output_drives(int index);
 int get_file_name();

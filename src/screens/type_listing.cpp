@@ -35,10 +35,10 @@ constexpr const char* paper_heading[] = {
 constexpr int screen_page = 16;  // types per screen page
 
 void list_entry(int n, const bt::bios_type_rec& e) {
-  cat::lbas = cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
-  cat::meg = cat::megabytes(cat::lbas);
-  const auto megs = static_cast<double>(cat::meg);
-  const auto sectors = static_cast<double>(cat::lbas);
+  cat::state.lbas = cat::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
+  cat::state.meg = cat::megabytes(cat::state.lbas);
+  const auto megs = static_cast<double>(cat::state.meg);
+  const auto sectors = static_cast<double>(cat::state.lbas);
   listing_line line;
   line.add("   %2d      %4d      %2d       %4d       %4d       %2d     %6.2f    %9.0f\n", n, e.cyls,
            e.heads, e.wpc, e.lzone, e.spt, megs, sectors);
@@ -58,7 +58,7 @@ void showtypeheading() {
 }
 
 void printtypes() {
-  shell::quit = 0;
+  shell::state.quit = 0;
 
   showtypeheading();
   for (const char* l : paper_heading) out_print(l);
@@ -69,7 +69,7 @@ void printtypes() {
     if (last) return false;
     if (screen_only() && n % screen_page == 0) {
       shell::get_c();
-      if (shell::quit == 1) {
+      if (shell::state.quit == 1) {
         left_with_esc = true;
         return false;
       }

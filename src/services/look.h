@@ -22,11 +22,11 @@ constexpr shade plain_text = {0x17, 0x07};   // light grey on blue; light grey o
 // or a menu), a record pointer, or an attribute.
 template <class Rec>
 Rec* pick(Rec& colour, Rec& monochrome) {
-  return mono == 1 ? &monochrome : &colour;
+  return state.mono == 1 ? &monochrome : &colour;
 }
 inline winlib::window_rec* pick(winlib::window_rec* colour, winlib::window_rec* monochrome) {
-  return mono == 1 ? monochrome : colour;
+  return state.mono == 1 ? monochrome : colour;
 }
-inline int pick(shade s) { return mono == 1 ? s.mono : s.colour; }
+inline int pick(shade s) { return state.mono == 1 ? s.mono : s.colour; }
 
 }  // namespace gm::shell

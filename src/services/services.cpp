@@ -1,32 +1,26 @@
 #include "services/services.h"
 
-#include "catalogue/catalogue.h"
+#include "catalogue/state.h"
 #include "machine/keys.h"
-#include "screens/screens.h"
 #include "services/keys.h"
-#include "state/state.h"
+#include "services/state.h"
 
 namespace gm::shell {
 
-using machine::pc;
+thread_local constinit State state;
 
-GM_STATE(uint8_t) mono = 0;
-GM_STATE(machine::FarPtr) screenbase = {0xB800, 0x0000};
-GM_STATE(uint8_t) cursor_start = 0, cursor_stop = 0;
-GM_STATE(char) c = 0;
-GM_STATE(int16_t) quit = 0;
-GM_STATE(int16_t) overide = 0;
+using machine::pc;
 
 void display_choice() {
   const uint8_t mode = pc().video_mode();
   if (mode == 3) {
-    screenbase = {0xB800, 0x0000};
+    state.screenbase = {0xB800, 0x0000};
   } else if (mode == 2) {
-    screenbase = {0xB800, 0x0000};
-    mono = 1;
+    state.screenbase = {0xB800, 0x0000};
+    state.mono = 1;
   } else {
-    screenbase = {0xB000, 0x0000};
-    mono = 1;
+    state.screenbase = {0xB000, 0x0000};
+    state.mono = 1;
   }
 }
 
@@ -64,9 +58,9 @@ uint8_t read_plain_key() {
 static void wait_for_c() {
   constexpr char esc = static_cast<char>(machine::key("Esc").ascii);
   do {
-    c = static_cast<char>(read_plain_key());
-  } while (c != 'c' && c != 'C' && c != esc);
-  if (c == esc) quit = 1;
+    state.c = static_cast<char>(read_plain_key());
+  } while (state.c != 'c' && state.c != 'C' && state.c != esc);
+  if (state.c == esc) state.quit = 1;
 }
 
 // A key typed before the wait started is not taken as its answer.
@@ -75,37 +69,39 @@ static void drop_typed_ahead() {
 }
 
 void get_c() {
-  quit = 0;
+  state.quit = 0;
   drop_typed_ahead();
-  c = ' ';
+  state.c = ' ';
   pc().std_write(" press c to continue...              ");
   pc().con_gotoxy(pc().con_wherex() - 20, pc().con_wherey());
   wait_for_c();
 }
 
 void waitc() {
-  quit = 0;
+  state.quit = 0;
   drop_typed_ahead();
-  c = ' ';
+  state.c = ' ';
   wait_for_c();
 }
 
 void cursor_off() {
   const machine::CursorInfo info = pc().read_cursor();
-  cursor_start = info.start;
-  cursor_stop = info.stop;
+  state.cursor_start = info.start;
+  state.cursor_stop = info.stop;
   pc().set_cursor_shape(0x20, 0);
 }
 
-void cursor_on() { pc().set_cursor_shape(cursor_start, cursor_stop); }
+void cursor_on() { pc().set_cursor_shape(state.cursor_start, state.cursor_stop); }
 
 void clear_vars() {
-  using namespace catalogue;
-  scsi_2 = 0;
-  screens::file = 0;  // reaches up: the output screens' flag, which this reset clears too
-  ide = esdi = rll = scsi = embxt = mfm = mac = wpcreq = novell_cert = netware_rdy = sync = 0;
-  s2_12 = s3_12 = s5_14 = s1_height = half_height = full_height = quorvex2 = zbr = 0;
-  overide = 0;
+  catalogue::State& d = catalogue::state;  // the decode flags
+  d.scsi_2 = 0;
+  state.file = 0;
+  d.ide = d.esdi = d.rll = d.scsi = d.embxt = d.mfm = d.mac = d.wpcreq = d.novell_cert =
+      d.netware_rdy = d.sync = 0;
+  d.s2_12 = d.s3_12 = d.s5_14 = d.s1_height = d.half_height = d.full_height = d.quorvex2 = d.zbr =
+      0;
+  state.overide = 0;
 }
 
 void sound(int frequency_hz) {

@@ -5,18 +5,9 @@
 #include <cstdint>
 
 #include "machine/machine.h"
-#include "state/state.h"
+#include "services/state.h"
 
 namespace gm::shell {
-
-GM_STATE_EXTERN uint8_t mono;                // 1: use the monochrome twins of all records
-GM_STATE_EXTERN machine::FarPtr screenbase;  // text screen buffer the full-screen images go to
-GM_STATE_EXTERN uint8_t cursor_start, cursor_stop;
-GM_STATE_EXTERN char c;        // last key byte read by the waits and dialogs
-GM_STATE_EXTERN int16_t quit;  // 1 when the last get_c / waitc ended on Esc
-// 1 after the user forced AT mode on the system-check screen. It is kept with the services
-// because clear_vars, which screens below that one call, resets it.
-GM_STATE_EXTERN int16_t overide;
 
 void display_choice();
 void dly(int16_t units);

@@ -36,7 +36,7 @@ void main() {
   winlib::vid_type();
   pc().con_textattr(0x0F);
   const machine::CursorInfo start = pc().read_cursor();
-  old_pos = static_cast<int16_t>((start.row << 8) | start.col);
+  state.old_pos = static_cast<int16_t>((start.row << 8) | start.col);
   pc().con_clrscr();
   screens::showtitle();
   screens::showcredits();
@@ -48,13 +48,13 @@ void main() {
   pc().con_clrscr();
   screens::showmenu();
 
-  const auto pos = static_cast<uint16_t>(old_pos);
+  const auto pos = static_cast<uint16_t>(state.old_pos);
   pc().set_cursor_pos(static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos & 0xFF));
   cursor_on();
   pc().con_clrscr();
   winlib::cursor(2, 23);
   screens::display_adios();
-  if (system::must_boot == 1) restart_notice();
+  if (system::state.must_boot == 1) restart_notice();
 }
 
 }  // namespace gm::shell

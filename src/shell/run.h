@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-#include "state/state.h"
+#include "services/state.h"
 
 namespace gm::shell {
-
-GM_STATE_EXTERN int16_t old_pos;  // cursor position at start, row high byte, column low byte
 
 // The program's entry point. Returns when the program returns to DOS.
 void main();

@@ -7,8 +7,8 @@
 #include "services/look.h"
 #include "services/services.h"
 #include "shell/run.h"
+#include "system/state.h"
 #include "system/system.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::shell {
@@ -46,7 +46,7 @@ void at_pass() {
   system::print_type_heading();
   system::drives_installed();
   padded("");
-  if (overide == 1) {
+  if (state.overide == 1) {
     winlib::cursor_window(18, 2);
     padded("Manual Overide", 24, false);
   }
@@ -57,10 +57,10 @@ void at_pass() {
   padded("  Please wait...");
   winlib::cursor_window(0, 12);
   padded("", check_width, false);
-  biostable::foundcustom = 0;
+  biostable::state.foundcustom = 0;
   biostable::findcustom();
   winlib::cursor_window(55, 11);
-  if (biostable::foundcustom == 1) {
+  if (biostable::state.foundcustom == 1) {
     padded(" Detected!", result_width, false);
     play(found_tune);
   } else {
@@ -93,7 +93,7 @@ void padded(const char* text, int width, bool newline) {
 }
 
 void system_check() {
-  winlib::window_rec* w = pick(system::chksys, system::mono_chksys);
+  winlib::window_rec* w = pick(system::state.chksys, system::state.mono_chksys);
   // Without its window the check is skipped: the machine is taken for a non-AT one, with
   // the BIOS table not located, so nothing can be installed.
   if (winlib::open_window(w) == -1) return;
@@ -102,31 +102,31 @@ void system_check() {
   winlib::wprint_string("  Computer type -");
   system::checkat();
   bool located = false;
-  if (system::at == 1) {
+  if (system::state.at == 1) {
     locate_table();
     located = true;
   }
   dly(10);
-  c = ' ';
+  state.c = ' ';
   do {
-    if (system::at == 1) {
+    if (system::state.at == 1) {
       at_pass();
     } else {
       non_at_notice();
     }
-    c = ' ';
+    state.c = ' ';
     do {
-      c = static_cast<char>(read_plain_key());
-    } while (c != 'c' && c != 'C' && c != 'o' && c != 'O');
-    if (c == 'o' || c == 'O') {
-      system::at = 1;
-      overide = 1;
+      state.c = static_cast<char>(read_plain_key());
+    } while (state.c != 'c' && state.c != 'C' && state.c != 'o' && state.c != 'O');
+    if (state.c == 'o' || state.c == 'O') {
+      system::state.at = 1;
+      state.overide = 1;
       if (!located) {
         locate_table();
         located = true;
       }
     }
-  } while (c != 'c' && c != 'C');
+  } while (state.c != 'c' && state.c != 'C');
   winlib::close_window(w);
 }
 

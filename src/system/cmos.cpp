@@ -3,14 +3,12 @@
 
 #include "biostable/biostable.h"
 #include "machine/cmos_sum.h"
-#include "state/state.h"
+#include "system/state.h"
 #include "system/system.h"
 
 namespace gm::system {
 
 using machine::pc;
-
-GM_STATE(uint16_t) cmoschksum = 0;
 
 namespace {
 
@@ -38,20 +36,20 @@ void cmos_write(uint8_t reg, uint8_t value) {
 
 void set_bios_chksum() {
   machine::Machine& m = pc();
-  cmoschksum = 0;
+  state.cmoschksum = 0;
   // The sum and its store are one masked stretch, so the stored sum matches what was summed.
   m.disable();
-  cmoschksum = machine::cmos_sum([&](uint8_t r) {
+  state.cmoschksum = machine::cmos_sum([&](uint8_t r) {
     m.outportb(index_port, r);
     return m.inportb(data_port);
   });
   m.outportb(index_port, machine::kCmosSumHigh);
-  m.outportb(data_port, static_cast<uint8_t>(cmoschksum >> 8));
+  m.outportb(data_port, static_cast<uint8_t>(state.cmoschksum >> 8));
   m.outportb(index_port, machine::kCmosSumLow);
-  m.outportb(data_port, static_cast<uint8_t>(cmoschksum & 0xFF));
+  m.outportb(data_port, static_cast<uint8_t>(state.cmoschksum & 0xFF));
   m.enable();
 }
 
-void setvector(uint8_t vector) { pc().set_vector(vector, biostable::besttypeptr); }
+void setvector(uint8_t vector) { pc().set_vector(vector, biostable::state.besttypeptr); }
 
 }  // namespace gm::system

@@ -8,14 +8,11 @@
 #include "services/keys.h"
 #include "services/look.h"
 #include "services/services.h"
-#include "state/state.h"
+#include "system/state.h"
 #include "system/system.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::system {
-
-GM_STATE(uint8_t) must_boot = 0;
 
 using machine::pc;
 using winlib::window_rec;
@@ -44,9 +41,9 @@ void put_back(const SavedTypes& s) {
 // The dialog for one drive: drive 0 keeps its type in the high nibble of 12h (extended type
 // in 19h, parameters through vector 41h), drive 1 in the low nibble (1Ah, vector 46h).
 void install_type(int drive) {
-  if (ps2 != 0) return;  // installation is refused on PS/2 models
-  const uint8_t t = biostable::found_type;
-  window_rec* w = shell::pick(settype, mono_settype);
+  if (state.ps2 != 0) return;  // installation is refused on PS/2 models
+  const uint8_t t = biostable::state.found_type;
+  window_rec* w = shell::pick(state.settype, state.mono_settype);
   if (winlib::open_window(w) == -1) return;  // no dialog: nothing is installed, as after N
   winlib::cursor_window(0, 1);
   print_type_heading();
@@ -58,22 +55,22 @@ void install_type(int drive) {
   } else {
     winlib::fprint_window(w, " Set drive 1 type = %2d  Y or N?", t);
   }
-  shell::c = ' ';
+  shell::state.c = ' ';
   // An extended key is no answer, and its scan code must not reach the browser as a key of
   // its own (Alt-N would come back as '1' and open the other drive's dialog).
-  shell::c = static_cast<char>(shell::read_plain_key());
-  if (yes(shell::c)) {
+  shell::state.c = static_cast<char>(shell::read_plain_key());
+  if (yes(shell::state.c)) {
     warning();
   } else {
-    shell::c = ' ';
+    shell::state.c = ' ';
   }
 
-  if (yes(shell::c)) {
+  if (yes(shell::state.c)) {
     const bool installed = install(drive, t) == Installed::installed;
     type_drives_installed();
     if (installed) {
       winlib::wprint_string("\n New type installed             \n");
-      must_boot = 1;
+      state.must_boot = 1;
     } else {
       winlib::wprint_string("\nERROR Drive Type NOT! updated\n");
       winlib::wprint_string(" Please Manually install with BIOS setup routine\n");
@@ -121,7 +118,7 @@ bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
   put_type(drive, t, before);
 
   read_types();
-  bool same = t == (drive == 0 ? drivec : drived);
+  bool same = t == (drive == 0 ? state.drivec : state.drived);
   for (std::size_t i = 0; i < n; ++i) same = same && cmos_read(reg(i)) == bytes[i];
   // Kept as install keeps a type: committed, or undone when the commit fails.
   if (same) {
@@ -147,7 +144,7 @@ Installed install(int drive, int t) {
 
   read_types();
   Installed out = Installed::not_read_back;
-  if (t == (drive == 0 ? drivec : drived)) {
+  if (t == (drive == 0 ? state.drivec : state.drived)) {
     set_bios_chksum();
     // Where the installation is kept: a CMOS image file is replaced here, with the types and
     // their checksum. When it cannot be, CMOS reads as the file holds it, and the installation
@@ -185,12 +182,12 @@ void write_type_warning() {
 }
 
 void warning() {
-  window_rec* w = shell::pick(warn, mono_warn);
-  shell::c = ' ';
+  window_rec* w = shell::pick(state.warn, state.mono_warn);
+  shell::state.c = ' ';
   if (winlib::open_window(w) == -1) return;  // no warning shown: taken as N
   write_type_warning();
-  shell::c = ' ';
-  shell::c = static_cast<char>(shell::read_plain_key());  // an extended key goes whole
+  shell::state.c = ' ';
+  shell::state.c = static_cast<char>(shell::read_plain_key());  // an extended key goes whole
   winlib::close_window(w);
 }
 

@@ -5,18 +5,16 @@
 #include <cstring>
 
 #include "machine/machine_classes.h"
-#include "state/state.h"
+#include "system/state.h"
 #include "system/system.h"
 #include "winlib/window.h"
 
 namespace gm::system {
 
+thread_local constinit State state;
+
 using machine::FarPtr;
 using machine::pc;
-
-GM_STATE(uint8_t) at = 0;
-GM_STATE(uint8_t) ps2 = 0;
-GM_STATE(FarPtr) sysinfoptr;
 
 namespace {
 
@@ -69,14 +67,14 @@ Probe probe() {
 }
 
 void checkat() {
-  ps2 = 0;
-  at = 0;
+  state.ps2 = 0;
+  state.at = 0;
   const Probe r = probe();
-  sysinfoptr = r.table;
+  state.sysinfoptr = r.table;
   winlib::cursor_window(19, 2);
   winlib::wprint_string(r.class_text);
-  at = r.at;
-  ps2 = r.ps2;
+  state.at = r.at;
+  state.ps2 = r.ps2;
   if (!r.dated) return;
   winlib::wprintf("\n  BIOS date  %s", r.date);
   if (r.upgrade) winlib::wprint_string(" BIOS Upgrade May be Required!");

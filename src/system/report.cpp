@@ -4,18 +4,14 @@
 #include "biostable/biostable.h"
 #include "catalogue/catalogue.h"
 #include "services/look.h"
-#include "state/state.h"
+#include "system/state.h"
 #include "system/system.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::system {
 
 using machine::pc;
 using winlib::window_rec;
-
-GM_STATE(int16_t) drivec = 0;
-GM_STATE(int16_t) drived = 0;
 
 namespace {
 
@@ -36,21 +32,21 @@ void drive_line(window_rec* w, int row, int16_t type, uint8_t vector, bool blank
     return;
   }
   const biostable::bios_type_rec e = biostable::read_type(pc().get_vector(vector));
-  catalogue::lbas = catalogue::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
-  catalogue::meg = catalogue::megabytes(catalogue::lbas);
+  catalogue::state.lbas = catalogue::total_sectors(static_cast<uint16_t>(e.cyls), e.heads, e.spt);
+  catalogue::state.meg = catalogue::megabytes(catalogue::state.lbas);
   winlib::fprint_window(w, " %2d  %4d      %2d     %4d       %4d      %2d    %6.2f\n", type,
                         static_cast<uint16_t>(e.cyls), e.heads, e.wpc, e.lzone, e.spt,
-                        static_cast<double>(catalogue::meg));
+                        static_cast<double>(catalogue::state.meg));
 }
 
 }  // namespace
 
 void read_types() {
   const uint8_t v = cmos_read(0x12);
-  drived = static_cast<int16_t>(v & 0x0F);
-  drivec = static_cast<int16_t>(v >> 4);
-  if (drivec == 15) drivec = cmos_read(0x19);
-  if (drived == 15) drived = cmos_read(0x1A);
+  state.drived = static_cast<int16_t>(v & 0x0F);
+  state.drivec = static_cast<int16_t>(v >> 4);
+  if (state.drivec == 15) state.drivec = cmos_read(0x19);
+  if (state.drived == 15) state.drived = cmos_read(0x1A);
 }
 
 biostable::bios_type_rec installed_entry(int drive) {
@@ -70,18 +66,18 @@ void print_type_heading() {
 }
 
 void drives_installed() {
-  window_rec* w = shell::pick(chksys, mono_chksys);
+  window_rec* w = shell::pick(state.chksys, state.mono_chksys);
   read_types();
-  drive_line(w, 8, drivec, vector_drive0, false);
-  drive_line(w, 9, drived, vector_drive1, false);
+  drive_line(w, 8, state.drivec, vector_drive0, false);
+  drive_line(w, 9, state.drived, vector_drive1, false);
 }
 
 // The installation dialog shows this report before and after a change, on the same rows.
 void type_drives_installed() {
-  window_rec* w = shell::pick(settype, mono_settype);
+  window_rec* w = shell::pick(state.settype, state.mono_settype);
   read_types();
-  drive_line(w, 5, drivec, vector_drive0, true);
-  drive_line(w, 6, drived, vector_drive1, true);
+  drive_line(w, 5, state.drivec, vector_drive0, true);
+  drive_line(w, 6, state.drived, vector_drive1, true);
 }
 
 }  // namespace gm::system

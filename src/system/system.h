@@ -7,7 +7,7 @@
 #include "biostable/biostable.h"
 #include "machine/machine.h"
 #include "machine/user_type.h"
-#include "state/state.h"
+#include "system/state.h"
 
 namespace gm::system {
 
@@ -23,20 +23,15 @@ struct Probe {
   bool upgrade = false;      // a BIOS from before 1982: an upgrade may be required
 };
 Probe probe();
-GM_STATE_EXTERN uint8_t at;   // AT-class machine
-GM_STATE_EXTERN uint8_t ps2;  // an IBM PS/2 model
-GM_STATE_EXTERN machine::FarPtr sysinfoptr;
 void checkat();
 
 // CMOS.
-GM_STATE_EXTERN uint16_t cmoschksum;
 uint8_t cmos_read(uint8_t reg);
 void cmos_write(uint8_t reg, uint8_t value);
 void set_bios_chksum();
 void setvector(uint8_t vector);
 
 // Installed drives.
-GM_STATE_EXTERN int16_t drivec, drived;
 // Reads the drive types of CMOS into drivec and drived (a nibble of 15: the extended register).
 void read_types();
 // The parameter block the BIOS uses for drive 0 or 1: the one its vector points at.
@@ -66,7 +61,6 @@ Installed install(int drive, int t);
 // check.
 bool write_user_type(int drive, uint8_t t, const machine::UserTypePlace& place,
                      const biostable::bios_type_rec& g);
-GM_STATE_EXTERN uint8_t must_boot;  // a drive type was installed; read at exit
 void set_drivec_type();
 void set_drived_type();
 void warning();

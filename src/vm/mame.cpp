@@ -95,8 +95,14 @@ ReadResult read_mame(const std::string& folder, const ReadOptions& o) {
   } else {
     d.image = o.disk_image;
     if (!is_file(d.image)) vm.missing.push_back("the disk image " + d.image + " (--disk-image)");
-    vm.missing.push_back("the geometry of " + d.image +
-                         ": MAME takes it from the image (a CHD's metadata)");
+    const std::optional<Geometry> g =
+        o.image_geometry && is_file(d.image) ? o.image_geometry(d.image) : std::nullopt;
+    if (g) {
+      d.geometry = *g;
+    } else {
+      vm.missing.push_back("the geometry of " + d.image +
+                           ": MAME takes it from the image (a CHD's metadata)");
+    }
     vm.drives.push_back(std::move(d));
   }
   finish(vm);

@@ -141,7 +141,8 @@ machine::DisplayKind display_of(std::string_view card) {
 void finish(Vm& vm) {
   std::vector<std::string> files{vm.config, vm.cmos.path};
   for (const Drive& d : vm.drives) files.push_back(d.image);
-  for (const std::string& line : held_open(files)) {
+  vm.held_open = held_open(files);
+  for (const std::string& line : vm.held_open) {
     vm.warnings.push_back(line +
                           ": the emulator looks to be running on this VM; it writes its "
                           "CMOS file back when it exits, undoing what is installed now");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,13 +72,19 @@ struct Vm {
   // What the user should know: a CMOS file of another size than the emulator reads, an old
   // name of it lying beside, a geometry the emulator cuts down, an emulator running on it.
   std::vector<std::string> warnings;
+  // The VM's files that another process holds open, "PATH is open in process PID (NAME)": the
+  // emulator running on it (also among the warnings).
+  std::vector<std::string> held_open;
 };
 
 // Where the readers look besides the VM's own files.
 struct ReadOptions {
-  std::string roms;         // a ROM folder laid out as that emulator keeps it (--roms)
-  std::string disk_image;   // MAME: the disk given on its command line
-  std::string machine;      // MAME: the driver, where the nvram folder does not tell
+  std::string roms;        // a ROM folder laid out as that emulator keeps it (--roms)
+  std::string disk_image;  // MAME: the disk given on its command line
+  std::string machine;     // MAME: the driver, where the nvram folder does not tell
+  // The geometry a disk image's header holds (null where it holds none), for an emulator that
+  // takes the geometry from the image (MAME); where not given, that geometry is missing.
+  std::function<std::optional<Geometry>(const std::string& image)> image_geometry;
   std::string program_dir;  // 86Box: the folder of its executable (its roms/ beside it)
   // The environment of the emulator's user, for 86Box's ROM search order.
   std::optional<std::string> home, xdg_data_home, xdg_data_dirs;

@@ -42,7 +42,7 @@ void pause(unsigned iterations) {
 
 unsigned ex_box_pause(uint16_t delay) {
   unsigned iterations = std::min<unsigned>(delay, 21600);
-  if (_retrace == 0) iterations *= 3;
+  if (state._retrace == 0) iterations *= 3;
   return iterations;
 }
 

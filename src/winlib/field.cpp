@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "state/state.h"
+#include "winlib/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
-
-GM_STATE(int) insert_flag = 0;
 
 void update_ins_flag() {}
 
@@ -31,7 +29,7 @@ void type_char(char* buffer, int length, int& i, char ch, bool right) {
     return;
   }
   if (right && i > 0) --i;
-  if (insert_flag == 1) {
+  if (state.insert_flag == 1) {
     const int len = text_len(buffer);
     // Positions i .. length - 2 move one place right, the terminator with them when there is
     // room; a character at length - 1 is lost.
@@ -50,19 +48,19 @@ void type_char(char* buffer, int length, int& i, char ch, bool right) {
 void redraw(const char* buffer, int length, int i, int col, int row, int attr, bool right,
             bool mark) {
   if (right) {
-    right_just_str(buffer, temp_str, length);
+    right_just_str(buffer, state.temp_str, length);
     cursor(col + length - 1 - (text_len(buffer) - i), row);
   } else {
-    left_just_str(buffer, temp_str, length);
+    left_just_str(buffer, state.temp_str, length);
     cursor(col + i, row);
   }
   if (mark) {
-    if (_vid_type != 0)
-      std::replace(temp_str, temp_str + length, ' ', '_');
+    if (state._vid_type != 0)
+      std::replace(state.temp_str, state.temp_str + length, ' ', '_');
     else
       attr = (attr & 0xF8) | 1;
   }
-  write_str(col, row, temp_str, attr);
+  write_str(col, row, state.temp_str, attr);
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ int get_field(char* buffer, int length, int attr, int right_justify, int mark_bl
     const int k = key();
     int ended_by = -1;
     if (k == keys::ins) {
-      insert_flag = insert_flag == 1 ? 0 : 1;
+      state.insert_flag = state.insert_flag == 1 ? 0 : 1;
       update_ins_flag();
     } else if (k == keys::bksp) {
       if (i > 0) --i;

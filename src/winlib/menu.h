@@ -29,6 +29,7 @@ struct menu_rec {
   int (*key_func)(int result);
   const selection_rec* sel_list;
   int16_t num_sel;
+  bool operator==(const menu_rec&) const = default;
 };
 
 // Both return 0, or -1 when the menu's window cannot be opened.

@@ -4,7 +4,7 @@
 namespace gm::winlib {
 
 void release_windows() {
-  for (window_rec* w = last_wndw; w != nullptr;) {
+  for (window_rec* w = state.last_wndw; w != nullptr;) {
     window_rec* below = w->prev_wndw;
     free_buffer(w->image);
     w->image = nullptr;
@@ -12,8 +12,8 @@ void release_windows() {
     w->next_wndw = nullptr;
     w = below;
   }
-  first_wndw = nullptr;
-  last_wndw = nullptr;
+  state.first_wndw = nullptr;
+  state.last_wndw = nullptr;
 }
 
 }  // namespace gm::winlib

@@ -2,23 +2,20 @@
 // services, and key input.
 #include "machine/machine.h"
 #include "machine/text_screen.h"
-#include "state/state.h"
+#include "winlib/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
 
-using machine::pc;
+thread_local constinit State state;
 
-GM_STATE(int16_t) _vid_buf = static_cast<int16_t>(0xB000);
-GM_STATE(int16_t) _vid_type = 0;
-GM_STATE(int16_t) _color = 0;
-GM_STATE(int16_t) _retrace = 0;
+using machine::pc;
 
 namespace {
 
 constexpr uint16_t status_port = 0x3DA;
 
-uint16_t seg() { return static_cast<uint16_t>(_vid_buf); }
+uint16_t seg() { return static_cast<uint16_t>(state._vid_buf); }
 uint16_t cell(int col, int row) { return static_cast<uint16_t>(machine::cell_offset(col, row)); }
 uint16_t cell_word(int attr, int ch) {
   return static_cast<uint16_t>(((attr & 0xFF) << 8) | (ch & 0xFF));
@@ -38,7 +35,7 @@ void begin_retrace() {
 void end_retrace() { pc().enable(); }
 
 void put_cell(uint16_t off, uint16_t word) {
-  if (_retrace == 1) {
+  if (state._retrace == 1) {
     begin_retrace();
     pc().pokew(seg(), off, word);
     end_retrace();
@@ -48,7 +45,7 @@ void put_cell(uint16_t off, uint16_t word) {
 }
 
 uint16_t get_cell(uint16_t off) {
-  if (_retrace != 1) return pc().peekw(seg(), off);
+  if (state._retrace != 1) return pc().peekw(seg(), off);
   begin_retrace();
   uint16_t word = pc().peekw(seg(), off);
   end_retrace();
@@ -62,12 +59,12 @@ int vid_type() {
     case 7:
       return 0;
     case 3:
-      _color = 1;
+      state._color = 1;
       [[fallthrough]];
     case 2:
-      _vid_buf = static_cast<int16_t>(0xB800);
-      _vid_type = 1;
-      _retrace = 1;
+      state._vid_buf = static_cast<int16_t>(0xB800);
+      state._vid_type = 1;
+      state._retrace = 1;
       return 0;
     default:
       return 255;
@@ -98,7 +95,7 @@ int change_att(int col, int row, int count, int attr) {
   const int old = get_cell(cell(col, row)) >> 8;
   for (int i = 0; i < count; ++i) {
     const auto off = static_cast<uint16_t>(cell(col + i, row) + 1);
-    if (_retrace == 1) {
+    if (state._retrace == 1) {
       begin_retrace();
       pc().pokeb(seg(), off, static_cast<uint8_t>(attr));
       end_retrace();

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "machine/text_screen.h"
-#include "state/state.h"
 #include "winlib/alloc.h"
+#include "winlib/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
-
-GM_STATE(window_rec*) first_wndw = nullptr;
-GM_STATE(window_rec*) last_wndw = nullptr;
 
 namespace {
 
@@ -32,15 +29,15 @@ int create_window(window_rec* w) {
   w->image_size = static_cast<int16_t>(size);
   w->image = image;
   save_scn(w->left, w->top, w->right, w->bottom, image);
-  if (last_wndw == nullptr) {
-    first_wndw = w;
+  if (state.last_wndw == nullptr) {
+    state.first_wndw = w;
     w->prev_wndw = nullptr;
   } else {
-    last_wndw->next_wndw = w;
-    w->prev_wndw = last_wndw;
+    state.last_wndw->next_wndw = w;
+    w->prev_wndw = state.last_wndw;
   }
   w->next_wndw = nullptr;
-  last_wndw = w;
+  state.last_wndw = w;
   return 0;
 }
 
@@ -61,16 +58,16 @@ int open_ex_window(window_rec* w, uint16_t delay) {
 void close_window(window_rec* w) {
   if (!is_open(w)) return;
   activate(w);
-  if (w != last_wndw) return;  // could not be brought to the top: leave everything as it is
+  if (w != state.last_wndw) return;  // could not be brought to the top: leave everything as it is
   rest_scn(w->left, w->top, w->right, w->bottom, w->image);
   free_buffer(w->image);
   w->image = nullptr;
-  last_wndw = w->prev_wndw;
-  if (w == first_wndw) {
-    first_wndw = nullptr;
-    last_wndw = nullptr;
+  state.last_wndw = w->prev_wndw;
+  if (w == state.first_wndw) {
+    state.first_wndw = nullptr;
+    state.last_wndw = nullptr;
   } else {
-    last_wndw->next_wndw = nullptr;  // the new top has nothing above it
+    state.last_wndw->next_wndw = nullptr;  // the new top has nothing above it
   }
   w->prev_wndw = nullptr;
   w->next_wndw = nullptr;
@@ -83,19 +80,19 @@ void shuffle_image(window_rec* w, uint8_t* scratch) {
 }
 
 void activate(window_rec* w) {
-  if (w == last_wndw || !is_open(w)) return;
+  if (w == state.last_wndw || !is_open(w)) return;
   uint8_t* scratch = alloc_buffer(full_screen_bytes);
   if (scratch == nullptr) return;
 
   // Take every window from the top down to w off the screen.
-  for (window_rec* p = last_wndw;; p = p->prev_wndw) {
+  for (window_rec* p = state.last_wndw;; p = p->prev_wndw) {
     shuffle_image(p, scratch);
     if (p == w) break;
   }
   // Unlink w.
   window_rec* above = w->next_wndw;
-  if (w == first_wndw) {
-    first_wndw = above;
+  if (w == state.first_wndw) {
+    state.first_wndw = above;
     above->prev_wndw = nullptr;
   } else {
     w->prev_wndw->next_wndw = above;
@@ -104,13 +101,13 @@ void activate(window_rec* w) {
   // Put the others back in stack order, then w on top of them.
   for (window_rec* p = above;; p = p->next_wndw) {
     shuffle_image(p, scratch);
-    if (p == last_wndw) break;
+    if (p == state.last_wndw) break;
   }
   shuffle_image(w, scratch);
-  last_wndw->next_wndw = w;
-  w->prev_wndw = last_wndw;
+  state.last_wndw->next_wndw = w;
+  w->prev_wndw = state.last_wndw;
   w->next_wndw = nullptr;
-  last_wndw = w;
+  state.last_wndw = w;
   free_buffer(scratch);
 }
 
@@ -123,13 +120,13 @@ void fill_window(window_rec* w) {
 void clear_window() { scroll_window(0, 0); }
 
 void scroll_window(int lines, int direction) {
-  const window_rec* w = last_wndw;
+  const window_rec* w = state.last_wndw;
   scroll(w->left + 1, w->top + 1, w->right - 1, w->bottom - 1, lines, direction == 1 ? 1 : 0,
          w->window_att);
 }
 
 void cursor_window(int col, int row) {
-  window_rec* w = last_wndw;
+  window_rec* w = state.last_wndw;
   int screen_col = w->left + col + 1;
   int screen_row = w->top + row + 1;
   if (screen_row >= w->bottom) screen_row = w->bottom - 1;
@@ -145,7 +142,7 @@ void move_window(window_rec* w, int direction, int steps) {
   uint8_t* picture = alloc_buffer(w->image_size);
   if (picture == nullptr) return;
   activate(w);
-  if (w != last_wndw) {
+  if (w != state.last_wndw) {
     free_buffer(picture);
     return;
   }

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "state/state.h"
+#include "winlib/state.h"
 #include "winlib/window.h"
 
 namespace gm::winlib {
-
-GM_STATE(char) temp_str[256] = {};
 
 namespace {
 
@@ -62,18 +60,18 @@ void flow_text(const Flow& f, const char* text, int attr) {
 }
 
 __attribute__((format(printf, 1, 0))) int format_temp(const char* format, va_list args) {
-  const int n = std::vsnprintf(temp_str, sizeof temp_str, format, args);
+  const int n = std::vsnprintf(state.temp_str, sizeof state.temp_str, format, args);
   if (n < 0) {
-    temp_str[0] = '\0';
+    state.temp_str[0] = '\0';
     return 0;
   }
-  return static_cast<int>(std::strlen(temp_str));
+  return static_cast<int>(std::strlen(state.temp_str));
 }
 
 }  // namespace
 
 void wprint_string_att(const char* text, int attr) {
-  const window_rec* w = last_wndw;
+  const window_rec* w = state.last_wndw;
   int col = 0;
   int row = 0;
   get_cursor(&col, &row);
@@ -83,14 +81,14 @@ void wprint_string_att(const char* text, int attr) {
   flow_text(f, text, attr);
 }
 
-void wprint_string(const char* text) { wprint_string_att(text, last_wndw->window_att); }
+void wprint_string(const char* text) { wprint_string_att(text, state.last_wndw->window_att); }
 
 int wprintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const int n = format_temp(format, args);
   va_end(args);
-  wprint_string(temp_str);
+  wprint_string(state.temp_str);
   return n;
 }
 
@@ -100,7 +98,7 @@ int fprint_window(window_rec* w, const char* format, ...) {
   va_start(args, format);
   const int n = format_temp(format, args);
   va_end(args);
-  wprint_string(temp_str);
+  wprint_string(state.temp_str);
   return n;
 }
 
@@ -114,7 +112,7 @@ int aprintf(int attr, const char* format, ...) {
   va_start(args, format);
   const int n = format_temp(format, args);
   va_end(args);
-  print_string(temp_str, attr);
+  print_string(state.temp_str, attr);
   return n;
 }
 

@@ -5,18 +5,11 @@
 #include <cstdint>
 
 #include "machine/keys.h"
-#include "state/state.h"
+#include "winlib/state.h"
 
 namespace gm::winlib {
 
 // ---- Direct screen access -------------------------------------------------------------------
-
-// Video state, set once by vid_type.
-GM_STATE_EXTERN int16_t
-    _vid_buf;  // segment of the text screen: B000h, or B800h in a colour text mode
-GM_STATE_EXTERN int16_t _vid_type;  // 0 monochrome display, 1 colour adapter in a text mode
-GM_STATE_EXTERN int16_t _color;     // 1 only in mode 3
-GM_STATE_EXTERN int16_t _retrace;   // 1: every screen access waits for a horizontal retrace
 
 // Key codes as key() returns them: a character code, or a scan code times 256.
 namespace keys {
@@ -60,6 +53,7 @@ struct window_rec {
   window_rec* prev_wndw = nullptr;
   window_rec* next_wndw = nullptr;
   uint8_t* image = nullptr;
+  bool operator==(const window_rec&) const = default;
 };
 
 // The attributes of a window: its frame and its interior.
@@ -83,9 +77,6 @@ constexpr window_rec mono_twin(window_rec colour, att_pair att = mono_att) {
   colour.window_att = att.window;
   return colour;
 }
-
-GM_STATE_EXTERN window_rec* first_wndw;
-GM_STATE_EXTERN window_rec* last_wndw;
 
 // ---- Boxes ----------------------------------------------------------------------------------
 
@@ -117,8 +108,6 @@ void cursor_window(int col, int row);
 void move_window(window_rec* w, int direction, int steps);
 
 // ---- Text output ----------------------------------------------------------------------------
-
-GM_STATE_EXTERN char temp_str[256];
 
 void wprint_string_att(const char* text, int attr);
 void wprint_string(const char* text);

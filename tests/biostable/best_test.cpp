@@ -34,16 +34,16 @@ class BestType {
  public:
   BestType(const std::vector<Entry>& types, const Drive& d, std::string_view text = {})
       : pc_("", with_rom(RomImage().table(table_off, types).text(0x8000, text))) {
-    bt::start_type_ptr = {0xF000, table_off};
-    bt::num_types = static_cast<int16_t>(types.size());
+    bt::state.start_type_ptr = {0xF000, table_off};
+    bt::state.num_types = static_cast<int16_t>(types.size());
     rec_.cyls = d.cyls;
     rec_.heads = d.heads;
     rec_.wpc = d.wpc;
     rec_.lzone = static_cast<int16_t>(d.cyls);
     rec_.spt = d.spt;
     rec_.xlate_class = d.xlate_class;
-    cat::dtptr = &rec_;
-    cat::ide = d.ide ? 1 : 0;
+    cat::state.dtptr = &rec_;
+    cat::state.ide = d.ide ? 1 : 0;
     cat::drive_lbas();
     winlib::vid_type();
     winlib::cursor(12, 23);
@@ -144,16 +144,16 @@ TEST(BestType, ChoosesLargestFittingType) {
     SCOPED_TRACE(c.name);
     BestType b(c.types, c.drive);
     bt::findbesttype();
-    EXPECT_EQ(bt::found_type, c.expected);
+    EXPECT_EQ(bt::state.found_type, c.expected);
     if (c.expected == 0) {
-      EXPECT_EQ(cat::bestlbas, 0.0f);
+      EXPECT_EQ(cat::state.bestlbas, 0.0f);
       continue;
     }
     const Entry& e = c.types[static_cast<std::size_t>(c.expected - 1)];
-    EXPECT_EQ(bt::besttypeptr, bt::type_ptr(c.expected));
-    EXPECT_EQ(bt::typeptr, bt::besttypeptr);
-    EXPECT_EQ(cat::bestlbas, static_cast<float>(e.cyls * e.heads * e.spt));
-    EXPECT_EQ(cat::lbas, cat::bestlbas);
+    EXPECT_EQ(bt::state.besttypeptr, bt::type_ptr(c.expected));
+    EXPECT_EQ(bt::state.typeptr, bt::state.besttypeptr);
+    EXPECT_EQ(cat::state.bestlbas, static_cast<float>(e.cyls * e.heads * e.spt));
+    EXPECT_EQ(cat::state.lbas, cat::state.bestlbas);
   }
 }
 
@@ -164,20 +164,21 @@ TEST(BestType, AnswersAsValuesWithoutTheSearchGlobals) {
     SCOPED_TRACE(c.name);
     BestType b(c.types, c.drive);
     const bt::TypeTable table = bt::read_type_table();
-    bt::found_type = 99;
-    cat::bestlbas = -1;
-    cat::lbas = -2;
+    bt::state.found_type = 99;
+    cat::state.bestlbas = -1;
+    cat::state.lbas = -2;
     const machine::FarPtr before{0x1234, 0x5678};
-    bt::besttypeptr = before;
-    const bt::BestType best = bt::best_type(table, bt::drive_geometry(*cat::dtptr, c.drive.ide));
+    bt::state.besttypeptr = before;
+    const bt::BestType best =
+        bt::best_type(table, bt::drive_geometry(*cat::state.dtptr, c.drive.ide));
     EXPECT_EQ(best.type, c.expected);
     const Entry* e = c.expected == 0 ? nullptr : &c.types[static_cast<std::size_t>(c.expected - 1)];
     EXPECT_EQ(best.sectors, e == nullptr ? 0.0f : static_cast<float>(e->cyls * e->heads * e->spt));
     EXPECT_EQ(best.last_looked.has_value(), !table.types.empty());
-    EXPECT_EQ(bt::found_type, 99);
-    EXPECT_EQ(cat::bestlbas, -1.0f);
-    EXPECT_EQ(cat::lbas, -2.0f);
-    EXPECT_EQ(bt::besttypeptr, before);
+    EXPECT_EQ(bt::state.found_type, 99);
+    EXPECT_EQ(cat::state.bestlbas, -1.0f);
+    EXPECT_EQ(cat::state.lbas, -2.0f);
+    EXPECT_EQ(bt::state.besttypeptr, before);
   }
 }
 
@@ -232,7 +233,7 @@ TEST(BestType, PassesOverATypeTheBiosRefuses) {
     types.push_back(exact);
     BestType b(types, mfm615_none, c.text);
     bt::best_type_search();
-    EXPECT_EQ(bt::found_type, c.expected);
+    EXPECT_EQ(bt::state.found_type, c.expected);
   }
 }
 
@@ -254,15 +255,15 @@ TEST(BestType, ResultLine) {
   for (const Line& l : lines) {
     SCOPED_TRACE(l.name);
     BestType b({t306, {615, 4, l.wpc, 0, 615, 17}}, {615, 4, l.wpc, 17, false, 0});
-    shell::mono = l.mono;
+    shell::state.mono = l.mono;
     bt::findbesttype();
-    ASSERT_EQ(bt::found_type, 2);
+    ASSERT_EQ(bt::state.found_type, 2);
     const std::string geometry = l.geometry;
     EXPECT_EQ(b.pc().text(12, 23, 3), " 2 ");
     EXPECT_TRUE(b.pc().attrs(12, 23, 3, l.number_attr));
     EXPECT_EQ(b.pc().text(15, 23, static_cast<int>(geometry.size())), geometry);
     EXPECT_TRUE(b.pc().attrs(15, 23, static_cast<int>(geometry.size()), l.geometry_attr));
-    EXPECT_FLOAT_EQ(cat::meg, 21.41184f);
+    EXPECT_FLOAT_EQ(cat::state.meg, 21.41184f);
   }
 }
 
@@ -271,9 +272,9 @@ TEST(BestType, NotFoundLine) {
   for (uint8_t mono : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(mono == 1 ? "monochrome" : "colour");
     BestType b({{700, 4, -1, 0, 700, 17}}, mfm615_none);
-    shell::mono = mono;
+    shell::state.mono = mono;
     bt::findbesttype();
-    EXPECT_EQ(bt::found_type, 0);
+    EXPECT_EQ(bt::state.found_type, 0);
     EXPECT_EQ(b.pc().text(12, 23, static_cast<int>(text.size())), text);
     EXPECT_TRUE(b.pc().attrs(12, 23, static_cast<int>(text.size()), mono == 1 ? 0x0F : 0x1F));
   }
@@ -282,17 +283,17 @@ TEST(BestType, NotFoundLine) {
 TEST(BestType, ANewSearchForgetsThePreviousResult) {
   BestType b({t306, {615, 4, 300, 0, 615, 17}}, mfm615);
   bt::findbesttype();
-  ASSERT_EQ(bt::found_type, 2);
+  ASSERT_EQ(bt::state.found_type, 2);
   cat::drive_rec small{};
   small.cyls = 100;
   small.heads = 2;
   small.wpc = -1;
   small.spt = 17;
-  cat::dtptr = &small;
+  cat::state.dtptr = &small;
   cat::drive_lbas();
   bt::findbesttype();
-  EXPECT_EQ(bt::found_type, 0);
-  EXPECT_EQ(cat::bestlbas, 0.0f);
+  EXPECT_EQ(bt::state.found_type, 0);
+  EXPECT_EQ(cat::state.bestlbas, 0.0f);
 }
 
 }  // namespace

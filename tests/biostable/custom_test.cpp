@@ -63,9 +63,9 @@ TEST(UserType, SearchesTheSystemRomText) {
 
     EXPECT_EQ(bt::searchbios("custom", "user type", "user defined", "user-defined"),
               c.found ? 1 : 0);
-    bt::foundcustom = 0;
+    bt::state.foundcustom = 0;
     bt::findcustom();
-    EXPECT_EQ(bt::foundcustom, c.found ? 1 : 0);
+    EXPECT_EQ(bt::state.foundcustom, c.found ? 1 : 0);
   }
 }
 
@@ -105,7 +105,7 @@ TEST(UserType, OnlyTheSystemRomIsSearched) {
   config.option_roms.push_back({0xE000, RomImage().text(0x100, "User Defined").bytes()});
   TestPc pc("", std::move(config));
   bt::findcustom();
-  EXPECT_EQ(bt::foundcustom, 0);
+  EXPECT_EQ(bt::state.foundcustom, 0);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "biostable/biostable.h"
 #include "machine/rom.h"
 #include "support/harness.h"
+#include "system/state.h"
 #include "system/system.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::test {
@@ -39,7 +39,7 @@ struct CheckScreen {
   TestPc pc;
   explicit CheckScreen(std::vector<uint8_t> rom) : pc("", with_rom(std::move(rom))) {
     winlib::vid_type();
-    EXPECT_EQ(winlib::open_window(&system::chksys), 0);
+    EXPECT_EQ(winlib::open_window(&system::state.chksys), 0);
   }
   static machine::PcConfig with_rom(std::vector<uint8_t> rom) {
     machine::PcConfig config;
@@ -143,13 +143,13 @@ TEST(RealRoms, ScanFindsWhatTheImagesHold) {
 
     bt::seektypes();
     bt::counttypes();
-    EXPECT_EQ(bt::start_type_ptr, img.type1);
-    EXPECT_EQ(bt::num_types, img.num_types);
+    EXPECT_EQ(bt::state.start_type_ptr, img.type1);
+    EXPECT_EQ(bt::state.num_types, img.num_types);
     EXPECT_EQ(pc.text(0, 24, 12) == "searching fo", img.searched_615);
 
     if (img.user_type) {
       bt::findcustom();
-      EXPECT_EQ(bt::foundcustom, *img.user_type ? 1 : 0);
+      EXPECT_EQ(bt::state.foundcustom, *img.user_type ? 1 : 0);
     }
   }
 }
@@ -166,16 +166,16 @@ TEST(RealRoms, SeaBios) {
 
   sys::checkat();
   EXPECT_EQ(pc.text(6 + 19, 7, 21), " AT computer detected");
-  EXPECT_EQ(sys::at, 1);
+  EXPECT_EQ(sys::state.at, 1);
   EXPECT_EQ(pc.text(6, 8, 22), "  BIOS date  06/23/99 ");
   bt::seektypes();
   bt::counttypes();
-  EXPECT_TRUE(bt::start_type_ptr.null());
-  EXPECT_EQ(bt::num_types, 0);
+  EXPECT_TRUE(bt::state.start_type_ptr.null());
+  EXPECT_EQ(bt::state.num_types, 0);
   EXPECT_EQ(pc.text(0, 24, 67),
             "searching for type 1 = 615 cyls 4 heads 17 spt     type 1 not found");
   bt::findcustom();
-  EXPECT_EQ(bt::foundcustom, 0);
+  EXPECT_EQ(bt::state.foundcustom, 0);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST(TypeTable, LocatesAndCounts) {
     bt::seektypes();
     bt::counttypes();
 
-    EXPECT_EQ(bt::start_type_ptr, c.type1);
-    EXPECT_EQ(bt::num_types, c.num_types);
+    EXPECT_EQ(bt::state.start_type_ptr, c.type1);
+    EXPECT_EQ(bt::state.num_types, c.num_types);
     EXPECT_EQ(pc.pc().con_wherex(), 7);
     EXPECT_EQ(pc.pc().con_wherey(), 3);
     if (c.gave_up) {
@@ -144,10 +144,10 @@ TEST(TypeTable, LocatesAndCounts) {
 
 TEST(TypeTable, CountsNothingWithoutATable) {
   TestPc pc;
-  bt::num_types = 9;
-  bt::start_type_ptr = {};
+  bt::state.num_types = 9;
+  bt::state.start_type_ptr = {};
   bt::counttypes();
-  EXPECT_EQ(bt::num_types, 0);
+  EXPECT_EQ(bt::state.num_types, 0);
 }
 
 TEST(TypeTable, ReadsEveryFieldLittleEndian) {
@@ -171,7 +171,7 @@ TEST(TypeTable, ReadsEveryFieldLittleEndian) {
 
 TEST(TypeTable, TypeNumbersCountEntriesFromTypeOne) {
   TestPc pc;
-  bt::start_type_ptr = {0xF000, 0xE401};
+  bt::state.start_type_ptr = {0xF000, 0xE401};
   EXPECT_EQ(bt::type_ptr(1), (FarPtr{0xF000, 0xE401}));
   EXPECT_EQ(bt::type_ptr(47), (FarPtr{0xF000, 0xE6E1}));
 }

@@ -60,12 +60,12 @@ TEST_F(CapacityTest, CalcParamsSizesPlausibleGeometriesOnly) {
     SCOPED_TRACE(testing::Message()
                  << g.cyls << "/" << g.heads << "/" << g.spt << " lz " << g.lzone);
     const drive_rec rec = record(g);
-    dtptr = &rec;
+    state.dtptr = &rec;
     calc_params();
-    EXPECT_EQ(lbas, g.sectors);
-    EXPECT_EQ(fixed2(meg), g.mb);
-    EXPECT_EQ(clbas, g.sectors);
-    EXPECT_EQ(fixed2(cmeg), g.mb);
+    EXPECT_EQ(state.lbas, g.sectors);
+    EXPECT_EQ(fixed2(state.meg), g.mb);
+    EXPECT_EQ(state.clbas, g.sectors);
+    EXPECT_EQ(fixed2(state.cmeg), g.mb);
   }
 }
 
@@ -74,29 +74,29 @@ TEST_F(CapacityTest, PhysicalAndCustomAreSizedApart) {
   rec.ccyls = rec.cwpc = rec.clzone = 1024;
   rec.cheads = 16;
   rec.cspt = 17;
-  dtptr = &rec;
+  state.dtptr = &rec;
   calc_params();
-  EXPECT_EQ(lbas, 282204.0f);
-  EXPECT_EQ(fixed2(meg), "144.49");
-  EXPECT_EQ(clbas, 278528.0f);
-  EXPECT_EQ(fixed2(cmeg), "142.61");
+  EXPECT_EQ(state.lbas, 282204.0f);
+  EXPECT_EQ(fixed2(state.meg), "144.49");
+  EXPECT_EQ(state.clbas, 278528.0f);
+  EXPECT_EQ(fixed2(state.cmeg), "142.61");
 
   // A record without custom geometry: the custom figures are 0, the physical ones stay.
   rec.ccyls = rec.cwpc = rec.clzone = 0;
   rec.cheads = rec.cspt = 0;
   calc_params();
-  EXPECT_EQ(lbas, 282204.0f);
-  EXPECT_EQ(clbas, 0.0f);
-  EXPECT_EQ(cmeg, 0.0f);
+  EXPECT_EQ(state.lbas, 282204.0f);
+  EXPECT_EQ(state.clbas, 0.0f);
+  EXPECT_EQ(state.cmeg, 0.0f);
 
   // A broken physical geometry does not hide a sound custom one.
   rec = record({1206, 6, 39, 1206, 0, ""});
   rec.lzone = -5;
   rec.heads = 70;
   calc_params();
-  EXPECT_EQ(lbas, 0.0f);
-  EXPECT_EQ(meg, 0.0f);
-  EXPECT_EQ(clbas, 282204.0f);
+  EXPECT_EQ(state.lbas, 0.0f);
+  EXPECT_EQ(state.meg, 0.0f);
+  EXPECT_EQ(state.clbas, 282204.0f);
 }
 
 TEST_F(CapacityTest, DriveLbasMultipliesWhateverIsStored) {
@@ -117,10 +117,10 @@ TEST_F(CapacityTest, DriveLbasMultipliesWhateverIsStored) {
     rec.heads = static_cast<uint8_t>(c.heads);
     rec.spt = static_cast<uint8_t>(c.spt);
     rec.lzone = static_cast<int16_t>(c.lzone);
-    dtptr = &rec;
-    drivelbas = -1;
+    state.dtptr = &rec;
+    state.drivelbas = -1;
     drive_lbas();
-    EXPECT_EQ(drivelbas, c.sectors);
+    EXPECT_EQ(state.drivelbas, c.sectors);
   }
 }
 

@@ -16,26 +16,26 @@ namespace {
 // Names of the decode flags that are set.
 std::string set_flags() {
   const std::pair<const char*, int> flags[] = {
-      {"ide", ide},
-      {"embxt", embxt},
-      {"scsi", scsi},
-      {"scsi_2", scsi_2},
-      {"esdi", esdi},
-      {"mfm", mfm},
-      {"rll", rll},
-      {"wpcreq", wpcreq},
-      {"novell_cert", novell_cert},
-      {"netware_rdy", netware_rdy},
-      {"mac", mac},
-      {"sync", sync},
-      {"zbr", zbr},
-      {"quorvex2", quorvex2},
-      {"s2_12", s2_12},
-      {"s3_12", s3_12},
-      {"s5_14", s5_14},
-      {"s1_height", s1_height},
-      {"half_height", half_height},
-      {"full_height", full_height},
+      {"ide", state.ide},
+      {"embxt", state.embxt},
+      {"scsi", state.scsi},
+      {"scsi_2", state.scsi_2},
+      {"esdi", state.esdi},
+      {"mfm", state.mfm},
+      {"rll", state.rll},
+      {"wpcreq", state.wpcreq},
+      {"novell_cert", state.novell_cert},
+      {"netware_rdy", state.netware_rdy},
+      {"mac", state.mac},
+      {"sync", state.sync},
+      {"zbr", state.zbr},
+      {"quorvex2", state.quorvex2},
+      {"s2_12", state.s2_12},
+      {"s3_12", state.s3_12},
+      {"s5_14", state.s5_14},
+      {"s1_height", state.s1_height},
+      {"half_height", state.half_height},
+      {"full_height", state.full_height},
   };
   std::string out;
   for (const auto& [name, value] : flags) {
@@ -63,14 +63,14 @@ void run_cases(const Case* cases, std::size_t n, const drive_rec& base) {
     drive_rec rec = base;
     std::strncpy(rec.model, c.record_model, sizeof rec.model - 1);
     rec.spt = static_cast<uint8_t>(c.spt);
-    dtptr = &rec;
-    std::strncpy(tstmodel, c.input, sizeof tstmodel - 1);
-    what_interface(tstmodel);
+    state.dtptr = &rec;
+    std::strncpy(state.tstmodel, c.input, sizeof state.tstmodel - 1);
+    what_interface(state.tstmodel);
     EXPECT_EQ(set_flags(), c.expected);
-    EXPECT_STREQ(tstmodel, c.left != nullptr ? c.left : c.input);
+    EXPECT_STREQ(state.tstmodel, c.left != nullptr ? c.left : c.input);
     // The value holds the same flags and writes none of them.
     const Decoded flags = decoded_flags();
-    const std::string left = tstmodel;
+    const std::string left = state.tstmodel;
     shell::reset_program_state();
     EXPECT_TRUE(decode_model(left.c_str(), rec) == flags);
     EXPECT_EQ(set_flags(), "");
@@ -185,21 +185,24 @@ TEST(WhatInterface, RecordFlags) {
 
 TEST(ResetState, PutsEveryGlobalBackAsAtLoad) {
   static const drive_rec rec{};
-  dtptr = &rec;
-  std::strcpy(tstmodel, "3144a");
-  for (int16_t* f :
-       {&ide, &embxt, &scsi, &esdi, &mfm, &rll, &wpcreq, &novell_cert, &netware_rdy, &mac, &sync,
-        &zbr, &quorvex2, &s2_12, &s3_12, &s5_14, &s1_height, &half_height, &full_height})
+  state.dtptr = &rec;
+  std::strcpy(state.tstmodel, "3144a");
+  for (int16_t* f : {&state.ide, &state.embxt, &state.scsi, &state.esdi, &state.mfm, &state.rll,
+                     &state.wpcreq, &state.novell_cert, &state.netware_rdy, &state.mac, &state.sync,
+                     &state.zbr, &state.quorvex2, &state.s2_12, &state.s3_12, &state.s5_14,
+                     &state.s1_height, &state.half_height, &state.full_height})
     *f = 1;
-  scsi_2 = 1;
-  lbas = meg = clbas = cmeg = drivelbas = bestlbas = 1.0f;
+  state.scsi_2 = 1;
+  state.lbas = state.meg = state.clbas = state.cmeg = state.drivelbas = state.bestlbas = 1.0f;
 
   shell::reset_program_state();
 
-  EXPECT_EQ(dtptr, nullptr);
-  EXPECT_EQ(std::string(tstmodel, sizeof tstmodel), std::string(sizeof tstmodel, '\0'));
+  EXPECT_EQ(state.dtptr, nullptr);
+  EXPECT_EQ(std::string(state.tstmodel, sizeof state.tstmodel),
+            std::string(sizeof state.tstmodel, '\0'));
   EXPECT_EQ(set_flags(), "");
-  for (float v : {lbas, meg, clbas, cmeg, drivelbas, bestlbas}) {
+  for (float v :
+       {state.lbas, state.meg, state.clbas, state.cmeg, state.drivelbas, state.bestlbas}) {
     EXPECT_EQ(v, 0.0f);
   }
 }

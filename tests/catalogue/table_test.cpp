@@ -16,20 +16,26 @@ namespace gm::catalogue {
 namespace {
 
 std::string label() {
-  if (ide == 1 && embxt != 1) return "AT-BUS";
-  if (esdi == 1) return "ESDI";
-  if (scsi == 1 && scsi_2 != 1) return "SCSI";
-  if (scsi == 1 && scsi_2 == 1) return "SCSI-2";
-  if (mfm == 1) return "MFM";
-  if (rll == 1) return "RLL";
-  if (embxt == 1 && ide != 1) return "XT-BUS";
-  if (embxt == 1 && ide == 1) return "AT-BUS or XT-BUS";
+  if (state.ide == 1 && state.embxt != 1) return "AT-BUS";
+  if (state.esdi == 1) return "ESDI";
+  if (state.scsi == 1 && state.scsi_2 != 1) return "SCSI";
+  if (state.scsi == 1 && state.scsi_2 == 1) return "SCSI-2";
+  if (state.mfm == 1) return "MFM";
+  if (state.rll == 1) return "RLL";
+  if (state.embxt == 1 && state.ide != 1) return "XT-BUS";
+  if (state.embxt == 1 && state.ide == 1) return "AT-BUS or XT-BUS";
   return "";
 }
 
 std::string form() {
-  std::string f = s2_12 == 1 ? "2.5" : s3_12 == 1 ? "3.5" : s5_14 == 1 ? "5.25" : "";
-  f += s1_height == 1 ? " 1in" : half_height == 1 ? " half" : full_height == 1 ? " full" : "";
+  std::string f = state.s2_12 == 1   ? "2.5"
+                  : state.s3_12 == 1 ? "3.5"
+                  : state.s5_14 == 1 ? "5.25"
+                                     : "";
+  f += state.s1_height == 1     ? " 1in"
+       : state.half_height == 1 ? " half"
+       : state.full_height == 1 ? " full"
+                                : "";
   return f;
 }
 
@@ -42,11 +48,11 @@ struct RowLabels {
 // number for a row without one), flags cleared, what_interface.
 RowLabels browser_decode(const drive_rec& rec) {
   shell::reset_program_state();
-  dtptr = &rec;
-  std::memset(tstmodel, ' ', 8);
-  std::strcpy(tstmodel, std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model);
-  what_interface(tstmodel);
-  RowLabels d{label(), form(), ide == 1};
+  state.dtptr = &rec;
+  std::memset(state.tstmodel, ' ', 8);
+  std::strcpy(state.tstmodel, std::strcmp(rec.model, "----") == 0 ? rec.oldmodel : rec.model);
+  what_interface(state.tstmodel);
+  RowLabels d{label(), form(), state.ide == 1};
   shell::reset_program_state();
   return d;
 }
@@ -123,10 +129,10 @@ TEST_F(CatalogueTable, RowDecodingAsAValue) {
     SCOPED_TRACE(row_name(i));
     const drive_rec& r = drivetype[i];
     shell::reset_program_state();
-    dtptr = &r;
-    std::memset(tstmodel, ' ', 8);
-    std::strcpy(tstmodel, no_code(r) ? r.oldmodel : r.model);
-    what_interface(tstmodel);
+    state.dtptr = &r;
+    std::memset(state.tstmodel, ' ', 8);
+    std::strcpy(state.tstmodel, no_code(r) ? r.oldmodel : r.model);
+    what_interface(state.tstmodel);
     EXPECT_TRUE(decode(r) == decoded_flags());
   }
 }
@@ -181,12 +187,12 @@ TEST_F(CatalogueTable, CustomGeometryExactlyOnAtBusRows) {
     const drive_rec& r = drivetype[i];
     const RowLabels d = browser_decode(r);
     const Fields f = fields(r);
-    dtptr = &r;
+    state.dtptr = &r;
     calc_params();
-    EXPECT_GT(lbas, 0.0f);
+    EXPECT_GT(state.lbas, 0.0f);
     if (!d.ide) {
       EXPECT_EQ(f.ccyls | f.cheads | f.cwpc | f.clzone | f.cspt, 0);
-      EXPECT_EQ(clbas, 0.0f);
+      EXPECT_EQ(state.clbas, 0.0f);
       continue;
     }
     EXPECT_GE(f.ccyls, 1);
@@ -197,8 +203,8 @@ TEST_F(CatalogueTable, CustomGeometryExactlyOnAtBusRows) {
     EXPECT_LE(f.cspt, 62);
     EXPECT_EQ(f.cwpc, f.ccyls);
     EXPECT_EQ(f.clzone, f.ccyls);
-    EXPECT_GT(clbas, 0.0f);
-    EXPECT_LE(clbas, lbas);
+    EXPECT_GT(state.clbas, 0.0f);
+    EXPECT_LE(state.clbas, state.lbas);
   }
 }
 

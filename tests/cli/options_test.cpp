@@ -235,5 +235,37 @@ TEST(Options, HelpSaysWhatEachOptionDoesInItsCommand) {
   EXPECT_NE(cmos_help.find("not installed): pc, xt,"), std::string::npos) << cmos_help;
 }
 
+// vm's own options, and the reasons for unusable ones.
+TEST(Options, TheVmCommandsOptions) {
+  constexpr unsigned vm = kVmOptions | kOperands;
+  const std::vector<const char*> all = {"vms/at",    "--roms", "roms",         "--drive", "1",
+                                        "--install", "--json", "--disk-image", "c.chd"};
+  const auto p = parse_options_as<VmOptions>(all, vm);
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.operands, std::vector<std::string>{"vms/at"});
+  EXPECT_EQ(p.options.roms, "roms");
+  EXPECT_EQ(p.options.drive, 1);
+  EXPECT_TRUE(p.options.install);
+  EXPECT_FALSE(p.options.setup);
+  EXPECT_TRUE(p.options.json);
+  EXPECT_EQ(p.options.disk_image, "c.chd");
+  EXPECT_TRUE(parse_options_as<VmOptions>(std::vector<const char*>{"--setup"}, vm).options.setup);
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } refused[] = {
+      {{"--drive", "2"}, "--drive 2: the BIOS's fixed disk is 0 or 1"},
+      {{"--drive", "-1"}, "--drive -1: the BIOS's fixed disk is 0 or 1"},
+      {{"--drive", "c"}, "--drive c: the BIOS's fixed disk is 0 or 1"},
+      {{"--roms", ""}, "option --roms needs a folder name"},
+      {{"--install", "--setup"}, "--install and --setup cannot be used together"},
+      {{"--cmos", "x.nvr"}, "unknown option --cmos (try --help)"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(joined(r.args));
+    EXPECT_EQ(parse_options_as<VmOptions>(r.args, vm).error, r.error);
+  }
+}
+
 }  // namespace
 }  // namespace gm::cli

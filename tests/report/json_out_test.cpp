@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -63,6 +65,30 @@ TEST(JsonOut, TextsOfAnyBytesAreValidJsonAndComeBackWhole) {
       EXPECT_EQ(j["files_latin1"], nlohmann::json::parse("[false, true]"));
       EXPECT_EQ(latin1_bytes(j["files"][1]), c.bytes);
     }
+  }
+}
+
+// Whole numbers written at once are the text the Writer gives member by member, at the ends of
+// their range too, and members written after them are parted from them as from any other.
+TEST(JsonOut, NumbersWrittenAtOnceAreTheMembersOneByOne) {
+  constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int64_t>::max();
+  const int64_t values[][3] = {{0, 1, -1}, {kLow, kHigh, 9}, {65535, -32768, 1000000007}};
+  for (const auto& v : values) {
+    SCOPED_TRACE(v[0]);
+    JsonOut one_by_one, at_once;
+    one_by_one.object()
+        .text("first", "x")
+        .number("a", v[0])
+        .number("b", v[1])
+        .number("long key", v[2]);
+    at_once.object()
+        .text("first", "x")
+        .more_numbers({{"a", v[0]}, {"b", v[1]}, {"long key", v[2]}});
+    for (JsonOut* out : {&one_by_one, &at_once}) out->flag("after", true).end_object();
+    EXPECT_EQ(at_once.str(), one_by_one.str());
+    const auto j = nlohmann::json::parse(at_once.str());
+    EXPECT_EQ(j["b"].get<int64_t>(), v[1]);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "machine/cmos.h"
 #include "machine/rom.h"
 #include "report/report.h"
+#include "report/vm_answer.h"
 #include "support/files.h"
 #include "support/harness.h"
 
@@ -21,16 +22,18 @@ namespace {
 
 using nlohmann::json;
 
-json readme_schema() {
+// The schema between the README's markers <!-- NAME --> and <!-- end of NAME -->.
+json readme_schema(const std::string& name = "report-schema") {
   std::ifstream in(std::string(GM_SOURCE_DIR) + "/README.md");
   std::stringstream all;
   all << in.rdbuf();
   const std::string text = all.str();
-  const auto start = text.find("<!-- report-schema -->\n```json\n");
-  const auto end = text.find("```\n<!-- end of report-schema -->");
+  const std::string opening = "<!-- " + name + " -->\n```json\n";
+  const auto start = text.find(opening);
+  const auto end = text.find("```\n<!-- end of " + name + " -->");
   EXPECT_NE(start, std::string::npos);
   EXPECT_NE(end, std::string::npos);
-  const auto from = start + std::string("<!-- report-schema -->\n```json\n").size();
+  const auto from = start + opening.size();
   return json::parse(text.substr(from, end - from));
 }
 
@@ -163,6 +166,64 @@ TEST(ReportJson, EveryAnswerAsAnalysedWhateverCameBefore) {
       }
     }
   }
+}
+
+// The JSON of vm on answers of each kind: a BIOS read, with a disk of each choice, one it does
+// not serve and one of no geometry; a VM whose BIOS files were not found.
+TEST(VmJson, FollowsTheReadmeSchema) {
+  const json schema = readme_schema("vm-schema");
+  VmAnswer read;
+  read.vm.config = "/vm/86box.cfg";
+  read.vm.machine = "ibmat";
+  read.vm.bios_files = {"/roms/U27.BIN", "/roms/U47.BIN"};
+  read.vm.cmos = {"/vm/nvr/ibm5170_011084.nvr", 64, true, 64, "", 0xFF};
+  read.analysed = true;
+  read.search = biostable::TableSearch::type1;
+  read.table = {0xF000, 0xE401};
+  read.num_types = 50;
+  read.cmos_drives[0] = CmosDrive{8, {}};
+  read.cmos_drives[1] = CmosDrive{0, {}};
+  VmDrive exact, user, scsi, unknown;
+  exact.bios_drive = 0;
+  exact.drive = {"hdd_01", {733, 5, 17}, 300, "/vm/c.img", vm::Controller::Mfm, "st506_at", ""};
+  exact.exact = exact.best = 8;
+  exact.choice = TypeChoice::exact;
+  exact.installation = Installation{0, 8, std::nullopt};
+  exact.notes = {"the image's partitions were made with 5 heads"};
+  user.bios_drive = 1;
+  user.drive.geometry = {1001, 15, 17};
+  user.user = 47;
+  user.choice = TypeChoice::user;
+  user.installation = Installation{1, 0, biostable::bios_type_rec{}};
+  scsi.not_served = "a SCSI disk";
+  unknown.bios_drive = 1;
+  unknown.refusal = "the drive's geometry is not known";
+  read.drives = {exact, user, scsi, unknown};
+  read.done = {"New type installed: drive 0 type 8"};
+  read.vm.warnings = {"an old name beside"};
+  VmAnswer not_read;
+  not_read.vm.emulator = vm::Emulator::Mame;
+  not_read.vm.missing = {"the BIOS of ibm5170: 6181028.u27 (looked in roms)"};
+  not_read.vm.cmos = {"/mame/nvram/ibm5170/mb_rtc", 64, false, 0, "", 0};
+
+  const auto v = nlohmann::json::parse(vm_json(read));
+  validate(v, schema, schema, "$");
+  EXPECT_EQ(v["version"], kVmJsonVersion);
+  EXPECT_EQ(v["system"]["table"], "F000:E401");
+  EXPECT_EQ(v["cmos"]["drive_types"][0]["type"], 8);
+  EXPECT_EQ(v["drives"][0]["install"], "exact");
+  EXPECT_EQ(v["drives"][0]["install_type"], 8);
+  EXPECT_EQ(v["drives"][0]["notes"][0], "the image's partitions were made with 5 heads");
+  EXPECT_EQ(v["drives"][1]["install"], "user");
+  EXPECT_EQ(v["drives"][1]["install_type"], 47);
+  EXPECT_EQ(v["drives"][2]["bios_drive"], nullptr);
+  EXPECT_EQ(v["drives"][3]["install"], "none");
+  EXPECT_EQ(v["drives"][3]["refusal"], "the drive's geometry is not known");
+  const auto n = nlohmann::json::parse(vm_json(not_read));
+  validate(n, schema, schema, "$");
+  EXPECT_EQ(n["system"], nullptr);
+  EXPECT_EQ(n["cmos"]["drive_types"], nullptr);
+  EXPECT_EQ(n["missing"][0], "the BIOS of ibm5170: 6181028.u27 (looked in roms)");
 }
 
 }  // namespace

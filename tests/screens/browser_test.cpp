@@ -89,11 +89,11 @@ TEST(Browser, MovementKeysKeepThePageWithinTheCatalogue) {
     SCOPED_TRACE(c.keys);
     TestPc t(c.keys);
     browse(t);
-    EXPECT_EQ(screens::model_start, c.start);
-    EXPECT_EQ(screens::model_y, c.row);
+    EXPECT_EQ(screens::state.model_start, c.start);
+    EXPECT_EQ(screens::state.model_y, c.row);
     const int i = c.start + c.row;
-    EXPECT_EQ(screens::dtptroffset, i);
-    EXPECT_EQ(cat::dtptr, &cat::drivetype[i]);
+    EXPECT_EQ(screens::state.dtptroffset, i);
+    EXPECT_EQ(cat::state.dtptr, &cat::drivetype[i]);
     EXPECT_EQ(t.text(57, 2 + c.row, 21), list_line(i)) << t.dump();
     EXPECT_EQ(t.text(57, 2, 21), list_line(c.start)) << "page redrawn from its start";
     EXPECT_EQ(t.text(57, 17, 21), list_line(c.start + 15));
@@ -133,12 +133,12 @@ TEST(Browser, DetailsFollowTheModelsInterface) {
         << t.dump();
     EXPECT_EQ(t.text(14, 16, 10), (std::string(r.oldmodel) + "          ").substr(0, 10));
     if (c.best_line.empty()) {
-      EXPECT_NE(biostable::found_type, 0);
+      EXPECT_NE(biostable::state.found_type, 0);
       EXPECT_NE(t.text(12, 23, 61), blanks61);
     } else {
       EXPECT_EQ(t.text(12, 23, static_cast<int>(c.best_line.size())), c.best_line)
           << "the '=' is overwritten too";
-      EXPECT_EQ(biostable::found_type, 0);
+      EXPECT_EQ(biostable::state.found_type, 0);
     }
     char physical[80];
     std::snprintf(physical, sizeof physical, "%4d   %2d      %4d    %4d      %2d", r.cyls, r.heads,
@@ -171,12 +171,12 @@ TEST(Browser, EveryAtBusModelGetsATypeOnTheBuiltInMachine) {
   for (int i = 0; i < cat::numdrives; ++i) {
     TestPc t(keys_to(i));
     browse(t);
-    if (cat::ide != 1) continue;
+    if (cat::state.ide != 1) continue;
     ++at_bus;
     SCOPED_TRACE(list_line(i));
     EXPECT_EQ(t.text(2, 23, 10), "BEST TYPE ");
     EXPECT_EQ(t.row(23).find("No Acceptable Drive Type Found!!"), std::string::npos) << t.row(23);
-    EXPECT_NE(biostable::found_type, 0);
+    EXPECT_NE(biostable::state.found_type, 0);
   }
   EXPECT_EQ(at_bus, 30);  // 28 AT-bus rows and the two that are AT-bus or XT-bus
 }
@@ -215,18 +215,18 @@ TEST(Browser, EnterShowsTheNoteAndTheBrowserGoesOn) {
   {
     TestPc t("<Enter>c<Down>");  // after the note the keys still move the list
     browse(t);
-    EXPECT_EQ(screens::dtptroffset, 1);
-    EXPECT_EQ(winlib::last_wndw, screens::models) << "the list is back on top";
+    EXPECT_EQ(screens::state.dtptroffset, 1);
+    EXPECT_EQ(winlib::state.last_wndw, screens::screen_state.models) << "the list is back on top";
   }
 }
 
 TEST(Browser, ZeroInstallsTheOfferedTypeAsDriveZero) {
   TestPc t("0yy");  // confirm twice; the run stops at the closing prompt
   browse(t);
-  const uint8_t offered = biostable::found_type;
+  const uint8_t offered = biostable::state.found_type;
   ASSERT_NE(offered, 0);
-  EXPECT_EQ(system::drivec, offered);
-  EXPECT_EQ(system::must_boot, 1);
+  EXPECT_EQ(system::state.drivec, offered);
+  EXPECT_EQ(system::state.must_boot, 1);
 }
 
 TEST(Browser, ScsiModelOffersTypeZero) {
@@ -240,7 +240,7 @@ TEST(Browser, EscClosesTheWindowsAndDrawsTheBackground) {
   shell::display_choice();
   winlib::vid_type();
   EXPECT_EQ(t.run(screens::getmodel), std::nullopt);
-  EXPECT_EQ(winlib::last_wndw, nullptr);
+  EXPECT_EQ(winlib::state.last_wndw, nullptr);
   EXPECT_NE(t.text(63, 1, 8), " DRIVES ") << t.dump();
 }
 

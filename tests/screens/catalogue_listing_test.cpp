@@ -64,15 +64,15 @@ std::string list_to(Dest dest) {
   TempDir dir;
   TestPc t("", files_in(dir));
   if (dest == Dest::printer) {
-    screens::printer = 1;
+    screens::state.printer = 1;
     EXPECT_EQ(t.run(screens::printdrives), std::nullopt) << "no pause when printing";
     return slurp(dir.file(test::printer_file));
   }
-  screens::file = 1;
-  screens::out = t.pc().file_create("DRIVES.TXT");
-  EXPECT_GE(screens::out, 0);
+  shell::state.file = 1;
+  screens::state.out = t.pc().file_create("DRIVES.TXT");
+  EXPECT_GE(screens::state.out, 0);
   EXPECT_EQ(t.run(screens::printdrives), std::nullopt) << "no pause when writing a file";
-  t.pc().file_close(screens::out);
+  t.pc().file_close(screens::state.out);
   return slurp(dir.file("DRIVES.TXT"));
 }
 
@@ -168,7 +168,7 @@ TEST(DriveListing, EscAtThePauseEndsWithoutLegend) {
   TempDir dir;
   TestPc t("<Esc>", files_in(dir));
   EXPECT_EQ(t.run(screens::printdrives), std::nullopt);
-  EXPECT_EQ(shell::quit, 1);
+  EXPECT_EQ(shell::state.quit, 1);
   EXPECT_EQ(t.dump().find("Model extentions"), std::string::npos) << t.dump();
 }
 

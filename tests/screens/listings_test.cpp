@@ -113,15 +113,15 @@ std::string list_to(Dest dest, machine::PcConfig config, const TempDir& dir) {
   TestPc t("", std::move(config));
   biostable::seektypes();
   if (dest == Dest::printer) {
-    screens::printer = 1;
+    screens::state.printer = 1;
     EXPECT_EQ(t.run(screens::printtypes), std::nullopt) << "no pause when printing";
     return slurp(dir.file(test::printer_file));
   }
-  screens::file = 1;
-  screens::out = t.pc().file_create("LIST.TXT");
-  EXPECT_GE(screens::out, 0);
+  shell::state.file = 1;
+  screens::state.out = t.pc().file_create("LIST.TXT");
+  EXPECT_GE(screens::state.out, 0);
   EXPECT_EQ(t.run(screens::printtypes), std::nullopt) << "no pause when writing a file";
-  t.pc().file_close(screens::out);
+  t.pc().file_close(screens::state.out);
   return slurp(dir.file("LIST.TXT"));
 }
 
@@ -184,7 +184,7 @@ TEST(TypeListing, EscAtAPauseStopsAtOnce) {
   biostable::seektypes();
   // The run returns: no further page and no final prompt waits for a key.
   EXPECT_EQ(t.run(screens::printtypes), std::nullopt);
-  EXPECT_EQ(shell::quit, 1);
+  EXPECT_EQ(shell::state.quit, 1);
   EXPECT_EQ(types_on_screen(t), range(1, 16)) << t.dump();
 }
 
@@ -235,7 +235,7 @@ TEST(TypeListing, WithoutATableOnlyHeadingsAndTheEnd) {
   TempDir dir;
   {
     TestPc t("", builtin(dir));
-    screens::printer = 1;  // the table was never located: start_type_ptr stays null
+    screens::state.printer = 1;  // the table was never located: start_type_ptr stays null
     EXPECT_EQ(t.run(screens::printtypes), std::nullopt);
   }
   EXPECT_EQ(slurp(dir.file(test::printer_file)), paper_heading + "\f");

@@ -20,7 +20,7 @@ constexpr int longest = 41;  // "Find the BEST 'Standard' or 'Custom' Type"
 void run_menu(uint8_t at) {
   shell::display_choice();
   winlib::vid_type();
-  system::at = at;
+  system::state.at = at;
   showmenu();
 }
 
@@ -167,7 +167,7 @@ TEST(MainMenu, MonochromeUsesItsOwnAttributesButTheHelpKeepsColour) {
   TestPc t("", video(7));
   t.run([] { run_menu(1); });
   SCOPED_TRACE(t.dump());
-  EXPECT_EQ(shell::mono, 1);
+  EXPECT_EQ(shell::state.mono, 1);
   EXPECT_TRUE(t.attrs(20, 5, longest, 0x0F));
   EXPECT_TRUE(t.attrs(20, 7, longest, 0x07));
   EXPECT_EQ(t.attr(15, 3), 0x0F);          // frame

@@ -41,15 +41,15 @@ enum Flag : unsigned {
 };
 
 void set_flags(unsigned flags) {
-  catalogue::scsi = (flags & scsi) ? 1 : 0;
-  catalogue::scsi_2 = (flags & scsi_2) ? 1 : 0;
-  catalogue::zbr = (flags & zbr) ? 1 : 0;
-  catalogue::quorvex2 = (flags & quorvex2) ? 1 : 0;
-  catalogue::ide = (flags & ide) ? 1 : 0;
-  catalogue::embxt = (flags & embxt) ? 1 : 0;
-  catalogue::rll = (flags & rll) ? 1 : 0;
-  catalogue::mfm = (flags & mfm) ? 1 : 0;
-  catalogue::esdi = (flags & esdi) ? 1 : 0;
+  catalogue::state.scsi = (flags & scsi) ? 1 : 0;
+  catalogue::state.scsi_2 = (flags & scsi_2) ? 1 : 0;
+  catalogue::state.zbr = (flags & zbr) ? 1 : 0;
+  catalogue::state.quorvex2 = (flags & quorvex2) ? 1 : 0;
+  catalogue::state.ide = (flags & ide) ? 1 : 0;
+  catalogue::state.embxt = (flags & embxt) ? 1 : 0;
+  catalogue::state.rll = (flags & rll) ? 1 : 0;
+  catalogue::state.mfm = (flags & mfm) ? 1 : 0;
+  catalogue::state.esdi = (flags & esdi) ? 1 : 0;
 }
 
 catalogue::drive_rec record(const char* model, const char* oldmodel) {
@@ -129,7 +129,7 @@ TEST(InterfaceNotes, FlagsChooseTheNoteAndItsWindow) {
     SCOPED_TRACE(c.name);
     TestPc pc;
     const auto drive = record("4380N", "");
-    catalogue::dtptr = &drive;
+    catalogue::state.dtptr = &drive;
     show_open_note(pc, c.flags);
     EXPECT_EQ(pc.ch(2, 1), 0xC9);
     EXPECT_EQ(pc.ch(c.right, 1), 0xBB);
@@ -165,9 +165,9 @@ TEST(InterfaceNotes, MonochromeTwinsAndOnlyTheZoneBitNoteBlinks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestPc pc;
-    shell::mono = 1;
+    shell::state.mono = 1;
     const auto drive = record("4380N", "");
-    catalogue::dtptr = &drive;
+    catalogue::state.dtptr = &drive;
     show_open_note(pc, c.flags);
     EXPECT_EQ(pc.ch(2, c.bottom), 0xC8);
     EXPECT_EQ(pc.attr(2, 1), c.border_att);
@@ -182,7 +182,7 @@ TEST(InterfaceNotes, CAndEscCloseTheNoteAndBringTheScreenBack) {
       SCOPED_TRACE(std::string(keys) + " flags " + std::to_string(flags));
       TestPc pc(keys);
       const auto drive = record("4380N", "");
-      catalogue::dtptr = &drive;
+      catalogue::state.dtptr = &drive;
       fill_screen(pc);
       set_flags(flags);
       EXPECT_FALSE(pc.run(show_interface_note).has_value());
@@ -214,13 +214,13 @@ TEST(InterfaceNotes, ScsiNoteMakesTheModelNumberBlink) {
     const int len = static_cast<int>(c.shown.size());
 
     TestPc open;
-    catalogue::dtptr = &drive;
+    catalogue::state.dtptr = &drive;
     show_open_note(open, scsi);
     EXPECT_EQ(open.text(14, c.row, len), c.shown);
     EXPECT_TRUE(open.attrs(14, c.row, len, 0x94));
 
     TestPc closed("c");
-    catalogue::dtptr = &drive;
+    catalogue::state.dtptr = &drive;
     set_flags(scsi);
     EXPECT_FALSE(closed.run(show_interface_note).has_value());
     EXPECT_EQ(closed.text(14, c.row, len), c.shown);

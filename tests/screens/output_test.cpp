@@ -28,7 +28,7 @@ struct Desk {
   std::optional<machine::RunEnd> run(int (*action)(int)) {
     return t.run([action] {
       winlib::vid_type();
-      system::at = 1;
+      system::state.at = 1;
       action(0);
     });
   }
@@ -70,9 +70,9 @@ TEST(FilePrompt, TypedNameIsWrittenOnEnterOrEscWithoutThePaddingBlanks) {
     const std::string text = slurp(d.dir.file("LIST.TXT"));
     EXPECT_NE(text.find(drive_heading), std::string::npos);
     EXPECT_EQ(text.back(), '\f');
-    EXPECT_EQ(file, 0);
-    EXPECT_EQ(printer, 0);
-    EXPECT_EQ(out, -1);
+    EXPECT_EQ(shell::state.file, 0);
+    EXPECT_EQ(state.printer, 0);
+    EXPECT_EQ(state.out, -1);
     EXPECT_FALSE(std::filesystem::exists(d.dir.file(test::printer_file)));
   }
 }
@@ -81,7 +81,7 @@ TEST(FilePrompt, EmptyNameWritesNothing) {
   Desk d("<Enter>");
   EXPECT_FALSE(d.run(file_types).has_value());
   EXPECT_TRUE(d.files().empty());
-  EXPECT_EQ(out, -1);
+  EXPECT_EQ(state.out, -1);
 }
 
 TEST(FilePrompt, ShowsThePromptInItsWindow) {
@@ -131,7 +131,7 @@ TEST(Destinations, PrinterThenFileSendsTheFileListingOnlyToTheFile) {
   d.run(print_drives);
   const std::string printed = slurp(d.dir.file(test::printer_file));
   EXPECT_NE(printed.find(drive_heading), std::string::npos);
-  EXPECT_EQ(printer, 0);
+  EXPECT_EQ(state.printer, 0);
   d.t.add_keys("LIST.TXT<Enter>");
   d.run(file_drives);
   EXPECT_EQ(slurp(d.dir.file(test::printer_file)), printed);
@@ -143,7 +143,7 @@ TEST(Destinations, NonAtGuardStopsTheTableListing) {
     Desk d("c");
     d.t.run([action] {
       winlib::vid_type();
-      system::at = 0;
+      system::state.at = 0;
       action(0);
     });
     EXPECT_EQ(d.t.keys_left(), 0u);
@@ -160,7 +160,7 @@ TEST(Destinations, AFailedFileWriteIsReportedWithTheName) {
   ASSERT_TRUE(end.has_value());  // waiting at the report
   SCOPED_TRACE(d.t.dump());
   EXPECT_NE(d.t.dump().find("\nFULL.TXT: No space left on device"), std::string::npos);
-  EXPECT_EQ(out, -1);  // closed before the report
+  EXPECT_EQ(state.out, -1);  // closed before the report
 }
 
 TEST(Destinations, AFailedPrinterWriteIsReportedWithThePrinterFile) {
@@ -176,7 +176,7 @@ TEST(Destinations, AFailedPrinterWriteIsReportedWithThePrinterFile) {
   ASSERT_TRUE(end.has_value());
   SCOPED_TRACE(t.dump());
   EXPECT_NE(t.dump().find("\nPRN (/dev/full): No space left on device"), std::string::npos);
-  EXPECT_EQ(printer, 0);
+  EXPECT_EQ(state.printer, 0);
 }
 
 TEST(Destinations, AFileThatCannotBeCreatedIsReported) {
@@ -186,7 +186,7 @@ TEST(Destinations, AFileThatCannotBeCreatedIsReported) {
   SCOPED_TRACE(d.t.dump());
   EXPECT_NE(d.t.dump().find("\nNO/SUCH.TXT: No such file or directory"), std::string::npos);
   EXPECT_TRUE(d.files().empty());
-  EXPECT_EQ(out, -1);
+  EXPECT_EQ(state.out, -1);
 }
 
 }  // namespace

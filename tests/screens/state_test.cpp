@@ -1,5 +1,7 @@
 // Putting the folder's globals back as at load: window records that were opened and closed
 // lose the bookkeeping the library left in them (stack links, cursor, saved-screen size).
+#include "system/state.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,6 @@
 #include "services/services.h"
 #include "shell/run.h"
 #include "support/harness.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::screens {
@@ -32,18 +33,18 @@ TEST(ScreensState, ResetForgetsWhatTheLibraryLeftInEveryWindowRecord) {
 
   // clang-format off
   const std::vector<Record> records = {
-      {"chksys",                  &system::chksys,                  5,  4,  75, 20, 0x17, 0x1F},
-      {"mono_chksys",             &system::mono_chksys,             5,  4,  75, 20, 0x0F, 0x07},
-      {"settype",                 &system::settype,                 5,  8,  75, 20, 0x17, 0x1F},
-      {"mono_settype",            &system::mono_settype,            5,  8,  75, 20, 0x0F, 0x07},
-      {"warn",                    &system::warn,                    6,  4,  69, 15, 0x47, 0x4F},
-      {"mono_warn",               &system::mono_warn,               6,  4,  69, 15, 0x0F, 0x07},
-      {"gm_main_mnuwnd",          &gm_main_mnuwnd,                  15, 3,  62, 13, 0x1F, 0x17},
-      {"best_help_structure",     &best_help_structure,             0,  0,  79, 24, 0x17, 0x1F},
-      {"outputtypes_mnuwnd",      &outputtypes_mnuwnd,              24, 13, 48, 18, 0x1F, 0x17},
-      {"get_file_name_structure", &get_file_name_structure,         20, 19, 60, 21, 0x17, 0x1F},
-      {"models_mnuwnd",           &models_mnuwnd,                   56, 1,  79, 18, 0x1F, 0x17},
-      {"scsi2_structure",         &scsi2_structure,         2,  1,  60, 12, 0xC7, 0x4B},
+      {"chksys",                  &system::state.chksys,                  5,  4,  75, 20, 0x17, 0x1F},
+      {"mono_chksys",             &system::state.mono_chksys,             5,  4,  75, 20, 0x0F, 0x07},
+      {"settype",                 &system::state.settype,                 5,  8,  75, 20, 0x17, 0x1F},
+      {"mono_settype",            &system::state.mono_settype,            5,  8,  75, 20, 0x0F, 0x07},
+      {"warn",                    &system::state.warn,                    6,  4,  69, 15, 0x47, 0x4F},
+      {"mono_warn",               &system::state.mono_warn,               6,  4,  69, 15, 0x0F, 0x07},
+      {"gm_main_mnuwnd",          &screen_state.gm_main_mnuwnd,           15, 3,  62, 13, 0x1F, 0x17},
+      {"best_help_structure",     &screen_state.best_help_structure,      0,  0,  79, 24, 0x17, 0x1F},
+      {"outputtypes_mnuwnd",      &screen_state.outputtypes_mnuwnd,       24, 13, 48, 18, 0x1F, 0x17},
+      {"get_file_name_structure", &screen_state.get_file_name_structure,  20, 19, 60, 21, 0x17, 0x1F},
+      {"models_mnuwnd",           &screen_state.models_mnuwnd,            56, 1,  79, 18, 0x1F, 0x17},
+      {"scsi2_structure",         &screen_state.scsi2_structure,          2,  1,  60, 12, 0xC7, 0x4B},
   };
   // clang-format on
 
@@ -54,8 +55,8 @@ TEST(ScreensState, ResetForgetsWhatTheLibraryLeftInEveryWindowRecord) {
     winlib::cursor_window(3, 1);
   }
   for (auto it = records.rbegin(); it != records.rend(); ++it) winlib::close_window(it->rec);
-  ASSERT_NE(system::warn.curs_col, 0);
-  ASSERT_NE(system::warn.image_size, 0);
+  ASSERT_NE(system::state.warn.curs_col, 0);
+  ASSERT_NE(system::state.warn.image_size, 0);
 
   shell::reset_program_state();
 

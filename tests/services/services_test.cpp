@@ -70,8 +70,8 @@ TEST(DisplayChoice, FollowsTheVideoMode) {
     config.video_mode = k.mode;
     TestPc t("", std::move(config));
     t.run(display_choice);
-    EXPECT_EQ(mono, k.mono);
-    EXPECT_EQ(screenbase, (machine::FarPtr{k.seg, 0}));
+    EXPECT_EQ(state.mono, k.mono);
+    EXPECT_EQ(state.screenbase, (machine::FarPtr{k.seg, 0}));
     EXPECT_EQ(t.pc().video_mode(), k.mode);  // the mode is never set
   }
 }
@@ -90,21 +90,22 @@ TEST(Cursor, OffHidesAndOnRestoresTheShape) {
 
 TEST(ClearVars, ResetsThePerModelFlagsTheFileFlagAndTheOverride) {
   TestPc t;
-  using namespace catalogue;
-  int16_t* flags[] = {&ide,         &embxt,         &scsi,        &esdi,  &mfm,       &rll,
-                      &wpcreq,      &novell_cert,   &netware_rdy, &mac,   &sync,      &zbr,
-                      &quorvex2,    &s2_12,         &s3_12,       &s5_14, &s1_height, &half_height,
-                      &full_height, &screens::file, &overide};
+  catalogue::State& d = catalogue::state;
+  int16_t* flags[] = {
+      &d.ide,         &d.embxt,           &d.scsi,        &d.esdi,  &d.mfm,       &d.rll,
+      &d.wpcreq,      &d.novell_cert,     &d.netware_rdy, &d.mac,   &d.sync,      &d.zbr,
+      &d.quorvex2,    &d.s2_12,           &d.s3_12,       &d.s5_14, &d.s1_height, &d.half_height,
+      &d.full_height, &shell::state.file, &state.overide};
   for (int16_t* f : flags) *f = 1;
-  scsi_2 = 1;
-  screens::printer = 1;
-  system::must_boot = 1;
+  d.scsi_2 = 1;
+  screens::state.printer = 1;
+  system::state.must_boot = 1;
   clear_vars();
   for (int16_t* f : flags) EXPECT_EQ(*f, 0);
-  EXPECT_EQ(scsi_2, 0);
+  EXPECT_EQ(d.scsi_2, 0);
   // Not per-model state: the printer flag and the restart flag survive.
-  EXPECT_EQ(screens::printer, 1);
-  EXPECT_EQ(system::must_boot, 1);
+  EXPECT_EQ(screens::state.printer, 1);
+  EXPECT_EQ(system::state.must_boot, 1);
 }
 
 // Key waits on a headless script (never typed ahead).
@@ -126,10 +127,10 @@ TEST(Waits, EndOnlyOnCOrEscAndIgnoreExtendedKeys) {
     for (bool prompt : {true, false}) {
       SCOPED_TRACE(std::string(k.keys) + (prompt ? " get_c" : " waitc"));
       TestPc t(k.keys);
-      quit = 1;
+      state.quit = 1;
       EXPECT_FALSE(t.run(prompt ? get_c : waitc).has_value());
-      EXPECT_EQ(c, k.c);
-      EXPECT_EQ(quit, k.quit);
+      EXPECT_EQ(state.c, k.c);
+      EXPECT_EQ(state.quit, k.quit);
       EXPECT_EQ(t.keys_left(), k.left);
     }
   }
@@ -193,7 +194,7 @@ TEST(Waits, DropOneKeyTypedAheadAndTakeTheNext) {
       } catch (const machine::RunEnd&) {
         ADD_FAILURE() << "the wait read past its keys";
       }
-      EXPECT_EQ(c, k.c);
+      EXPECT_EQ(state.c, k.c);
       EXPECT_EQ(front.left(), k.left);
     }
   }

@@ -12,10 +12,10 @@ namespace {
 
 TEST(RunContext, InstallsItsPcWithTheStateAsAtLoad) {
   frontends::HeadlessFrontEnd front;
-  old_pos = 0x1234;  // left behind by an earlier run
+  state.old_pos = 0x1234;  // left behind by an earlier run
   const RunContext run({}, front);
   EXPECT_EQ(&machine::pc(), &run.pc());
-  EXPECT_EQ(old_pos, 0);
+  EXPECT_EQ(state.old_pos, 0);
 }
 
 // Whether the work returns or throws, no machine is left installed once the context is gone:

@@ -61,8 +61,8 @@ TEST(SystemCheck, ReportsTheBuiltInAtWithItsDrivesAndTheUserType) {
   EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c to continue...", 69));
   EXPECT_TRUE(t.attrs(6, 18, 65, 0x1F));
   EXPECT_EQ(t.pc().tones(), found_tune);
-  EXPECT_EQ(system::at, 1);
-  EXPECT_FALSE(biostable::start_type_ptr.null());
+  EXPECT_EQ(system::state.at, 1);
+  EXPECT_FALSE(biostable::state.start_type_ptr.null());
   EXPECT_EQ(t.pc().screen().cursor_start & 0x20, 0x20);  // hidden from the start
 }
 
@@ -97,7 +97,7 @@ TEST(SystemCheck, ExplainsANonAtMachineAndOffersTheOverride) {
     EXPECT_EQ(check_text(t, 0, 4 + i, 69), test::padded(notice[i], 69));
   }
   EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c or o to continue...", 69));
-  EXPECT_TRUE(biostable::start_type_ptr.null());  // no table looked for
+  EXPECT_TRUE(biostable::state.start_type_ptr.null());  // no table looked for
   EXPECT_TRUE(t.pc().tones().empty());
 }
 
@@ -109,10 +109,10 @@ TEST(SystemCheck, OverrideOnANonAtLocatesTheTableAndSearches) {
   EXPECT_EQ(check_text(t, 0, 4, 49), "                     Current Drive Types Detected");
   EXPECT_EQ(check_text(t, 0, 10, 69), std::string(69, ' '));  // notice text gone
   EXPECT_EQ(check_text(t, 0, 13, 69), test::padded("  press c to continue...", 69));
-  EXPECT_EQ(system::at, 1);
-  EXPECT_EQ(overide, 1);
-  EXPECT_FALSE(biostable::start_type_ptr.null());
-  EXPECT_EQ(biostable::num_types, 47);
+  EXPECT_EQ(system::state.at, 1);
+  EXPECT_EQ(state.overide, 1);
+  EXPECT_FALSE(biostable::state.start_type_ptr.null());
+  EXPECT_EQ(biostable::state.num_types, 47);
   EXPECT_EQ(t.pc().tones(), found_tune);
 }
 
@@ -185,8 +185,8 @@ TEST(SystemCheck, IgnoresEscAndExtendedKeys) {
   auto end = t.run(main);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(t.keys_left(), 0u);
-  EXPECT_EQ(overide, 0);
-  EXPECT_EQ(system::at, 0);
+  EXPECT_EQ(state.overide, 0);
+  EXPECT_EQ(system::state.at, 0);
   EXPECT_EQ(check_text(t, 0, 13, 29), "  press c or o to continue...");
 }
 
@@ -196,8 +196,8 @@ TEST(SystemCheck, TheOverrideLeadsToTheAtMenuAndItsLabelIsCleared) {
   SCOPED_TRACE(t.dump());
   // The AT menu: its second selection is the BIOS table listing.
   EXPECT_EQ(t.text(20, 7, 32), "Output the BIOS Drive Type Table");
-  EXPECT_EQ(overide, 0);  // cleared at the hand-over
-  EXPECT_EQ(system::at, 1);
+  EXPECT_EQ(state.overide, 0);  // cleared at the hand-over
+  EXPECT_EQ(system::state.at, 1);
 }
 
 TEST(Exit, ReturnsToDosWithTheCursorBackAtColumnTwoRow23) {
@@ -217,7 +217,7 @@ TEST(Exit, ReturnsToDosWithTheCursorBackAtColumnTwoRow23) {
 TEST(Exit, RestartsAfterAnInstallationWithTheNotice) {
   TestPc t(std::string(past_titles) + "c<Esc>");
   auto end = t.run([] {
-    system::must_boot = 1;
+    system::state.must_boot = 1;
     main();
   });
   ASSERT_TRUE(end.has_value());

@@ -25,7 +25,7 @@ struct Scenario {
   bool (*done)(const test::TempDir& dir);
 };
 
-bool installed(const test::TempDir&) { return system::must_boot == 1; }
+bool installed(const test::TempDir&) { return system::state.must_boot == 1; }
 bool listed(const test::TempDir& dir) { return !test::slurp(dir.file("LIST.TXT")).empty(); }
 bool anything(const test::TempDir&) { return true; }
 
@@ -50,7 +50,7 @@ TEST(WindowFailure, EveryScreenSurvivesEachAllocationFailingInTurn) {
       test::TestPc t(s.keys, test::files_in(dir));
       winlib::fail_allocation(nth);
       const auto end = t.run(main);
-      const bool hit = winlib::alloc_failure_countdown == 0;
+      const bool hit = winlib::state.alloc_failure_countdown == 0;
       winlib::fail_allocation(0);
       // Returning to DOS, or restarting after an installation; never a run cut short.
       if (end.has_value()) {

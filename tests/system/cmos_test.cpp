@@ -53,7 +53,7 @@ TEST_F(Cmos, ChecksumIsThePlainSumOfRegisters10To2D) {
     sys::set_bios_chksum();
     EXPECT_EQ(regs->regs[0x2E], c.hi);
     EXPECT_EQ(regs->regs[0x2F], c.lo);
-    EXPECT_EQ(sys::cmoschksum, (c.hi << 8) | c.lo);
+    EXPECT_EQ(sys::state.cmoschksum, (c.hi << 8) | c.lo);
     EXPECT_EQ(regs->accesses, 32);
     EXPECT_EQ(regs->unmasked_accesses, 0);
     EXPECT_TRUE(pc.pc().interrupts_enabled());
@@ -61,10 +61,10 @@ TEST_F(Cmos, ChecksumIsThePlainSumOfRegisters10To2D) {
 }
 
 TEST_F(Cmos, SetvectorStoresTheBestTypeEntryUnchanged) {
-  biostable::besttypeptr = {0xF000, 0xE411};
+  biostable::state.besttypeptr = {0xF000, 0xE411};
   sys::setvector(0x46);
   EXPECT_EQ(pc.pc().get_vector(0x46), (machine::FarPtr{0xF000, 0xE411}));
-  biostable::besttypeptr = {0x1234, 0x0001};
+  biostable::state.besttypeptr = {0x1234, 0x0001};
   sys::setvector(0x41);
   EXPECT_EQ(pc.pc().get_vector(0x41), (machine::FarPtr{0x1234, 0x0001}));
 }

@@ -32,9 +32,9 @@ void prepare(int t) {
   winlib::vid_type();
   bt::seektypes();
   bt::counttypes();
-  bt::found_type = static_cast<uint8_t>(t);
+  bt::state.found_type = static_cast<uint8_t>(t);
   // For type 0 the selection leaves the entry of an earlier model behind.
-  bt::besttypeptr = bt::type_ptr(t == 0 ? 9 : t);
+  bt::state.besttypeptr = bt::type_ptr(t == 0 ? 9 : t);
 }
 
 void run_dialog(TestPc& pc, int drive) {
@@ -78,12 +78,12 @@ TEST(Install, WritesTheTypeAndTheChecksum) {
 
     run_dialog(pc, c.drive);
     EXPECT_EQ(pc.keys_left(), 0u);
-    EXPECT_EQ(winlib::last_wndw, nullptr);  // both windows closed
+    EXPECT_EQ(winlib::state.last_wndw, nullptr);  // both windows closed
     EXPECT_EQ(regs->regs[0x12], c.types_after);
     EXPECT_EQ(regs->regs[0x19], c.ext0_after);
     EXPECT_EQ(regs->regs[0x1A], c.ext1_after);
     EXPECT_TRUE(sum_ok(*regs));
-    EXPECT_EQ(system::must_boot, c.installed ? 1 : 0);
+    EXPECT_EQ(system::state.must_boot, c.installed ? 1 : 0);
     if (c.installed && c.type != 0) {
       EXPECT_EQ(pc.pc().get_vector(vector), bt::type_ptr(c.type));
     } else {
@@ -108,7 +108,7 @@ TEST(Install, ATypeTheBiosRefusesIsNotWritten) {
   prepare(47);
   run_dialog(pc, 0);
   EXPECT_EQ(regs->regs, before);
-  EXPECT_EQ(system::must_boot, 0);
+  EXPECT_EQ(system::state.must_boot, 0);
   EXPECT_NE(pc.dump().find("ERROR Drive Type NOT! updated"), std::string::npos) << pc.dump();
 }
 
@@ -135,7 +135,7 @@ TEST(Install, TypeZeroShowsNoDrive) {
   TestPc pc("yy", with_cmos(regs));
   prepare(0);
   run_dialog(pc, 0);
-  EXPECT_EQ(sys::drivec, 0);
+  EXPECT_EQ(sys::state.drivec, 0);
   EXPECT_EQ(pc.text(set_col + 10, set_row + 5, 58),
             std::string(" NOT ATTACHED!") + std::string(44, ' '));
 }
@@ -165,7 +165,7 @@ TEST(Install, FailedReadBackLeavesCmosAsItWas) {
     run_dialog(pc, f.drive);
 
     EXPECT_EQ(regs->regs, before);
-    EXPECT_EQ(system::must_boot, 0);
+    EXPECT_EQ(system::state.must_boot, 0);
     // The drive's vector is as it was, and the report shows the old type with its geometry.
     EXPECT_EQ(pc.pc().get_vector(vector), old_vector);
     const std::string screen = pc.dump();
@@ -208,8 +208,8 @@ TEST(Install, AnswersWhatHappened) {
     TestPc pc("", std::move(config));
     bt::seektypes();
     bt::counttypes();
-    bt::found_type = 9;
-    bt::besttypeptr = bt::type_ptr(9);
+    bt::state.found_type = 9;
+    bt::state.besttypeptr = bt::type_ptr(9);
     const uint8_t vector = c.drive == 0 ? 0x41 : 0x46;
     const FarPtr old_vector = pc.pc().get_vector(vector);
 
@@ -218,8 +218,8 @@ TEST(Install, AnswersWhatHappened) {
     EXPECT_TRUE(sum_ok(*regs));
     const bool moved = c.expected == sys::Installed::installed && c.type != 0;
     EXPECT_EQ(pc.pc().get_vector(vector), moved ? bt::type_ptr(c.type) : old_vector);
-    EXPECT_EQ(bt::found_type, 9);
-    EXPECT_EQ(bt::besttypeptr, bt::type_ptr(9));
+    EXPECT_EQ(bt::state.found_type, 9);
+    EXPECT_EQ(bt::state.besttypeptr, bt::type_ptr(9));
   }
 }
 
@@ -228,11 +228,11 @@ TEST(Install, RefusedOnPs2) {
   const auto before = regs->regs;
   TestPc pc("yyc", with_cmos(regs));
   prepare(5);
-  sys::ps2 = 1;
+  sys::state.ps2 = 1;
   sys::set_drivec_type();
   sys::set_drived_type();
   EXPECT_EQ(pc.keys_left(), 3u);
-  EXPECT_EQ(winlib::first_wndw, nullptr);
+  EXPECT_EQ(winlib::state.first_wndw, nullptr);
   EXPECT_EQ(regs->regs, before);
 }
 
@@ -240,8 +240,8 @@ TEST(Install, WarningText) {
   TestPc pc("n");
   winlib::vid_type();
   sys::warning();
-  EXPECT_EQ(shell::c, 'n');
-  EXPECT_EQ(winlib::last_wndw, nullptr);
+  EXPECT_EQ(shell::state.c, 'n');
+  EXPECT_EQ(winlib::state.last_wndw, nullptr);
 
   TestPc shown("");
   winlib::vid_type();
@@ -290,7 +290,7 @@ TEST(Install, CmosImageFile) {
     TestPc pc("yyc", std::move(config));
     prepare(5);
     sys::set_drived_type();
-    EXPECT_EQ(system::must_boot, 1);
+    EXPECT_EQ(system::state.must_boot, 1);
   }
 
   std::ifstream in(path, std::ios::binary);

@@ -7,8 +7,8 @@
 
 #include "biostable/rom_image.h"
 #include "support/harness.h"
+#include "system/state.h"
 #include "system/system.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::test {
@@ -24,7 +24,7 @@ constexpr int win_row = 5;
 struct Probe {
   explicit Probe(machine::PcConfig config) : pc("", std::move(config)) {
     winlib::vid_type();
-    EXPECT_EQ(winlib::open_window(&system::chksys), 0);
+    EXPECT_EQ(winlib::open_window(&system::state.chksys), 0);
     sys::checkat();
   }
   [[nodiscard]] std::string class_text(std::size_t len) const {
@@ -87,14 +87,14 @@ TEST(Probe, ClassifiesByModelAndSubmodel) {
     Probe p(c.config());
     const std::string text = c.text;
     EXPECT_EQ(p.class_text(text.size() + 1), text + " ");
-    EXPECT_EQ(sys::at, c.at);
-    EXPECT_EQ(sys::ps2, c.ps2);
+    EXPECT_EQ(sys::state.at, c.at);
+    EXPECT_EQ(sys::state.ps2, c.ps2);
   }
 }
 
 TEST(Probe, TheServicesTableIsRemembered) {
   Probe p(rom_table(0xFC, 0x01));
-  EXPECT_EQ(sys::sysinfoptr, (machine::FarPtr{0xF000, 0xE6F5}));
+  EXPECT_EQ(sys::state.sysinfoptr, (machine::FarPtr{0xF000, 0xE6F5}));
 }
 
 TEST(Probe, BiosDateAndUpgradeAdvice) {

@@ -5,9 +5,9 @@
 
 #include "support/files.h"
 #include "support/harness.h"
+#include "system/state.h"
 #include "system/system.h"
 #include "system/test_cmos.h"
-#include "system/windows.h"
 #include "winlib/window.h"
 
 namespace gm::test {
@@ -45,7 +45,7 @@ constexpr int set_col = 6, set_row = 9;
 TEST(DriveReport, HeadingLines) {
   TestPc pc;
   winlib::vid_type();
-  EXPECT_EQ(winlib::open_window(&system::chksys), 0);
+  EXPECT_EQ(winlib::open_window(&system::state.chksys), 0);
   winlib::cursor_window(0, 4);
   sys::print_type_heading();
   const char* lines[] = {
@@ -88,11 +88,11 @@ TEST(DriveReport, TypesFromCmosGeometryFromTheVectors) {
     pc.pc().set_vector(0x41, put_block(pc.pc(), 0x0060, c.ext0 == 47 ? b2048 : b615));
     pc.pc().set_vector(0x46, put_block(pc.pc(), 0x0061, b2048));
     winlib::vid_type();
-    EXPECT_EQ(winlib::open_window(&system::chksys), 0);
+    EXPECT_EQ(winlib::open_window(&system::state.chksys), 0);
 
     sys::drives_installed();
-    EXPECT_EQ(sys::drivec, c.drivec);
-    EXPECT_EQ(sys::drived, c.drived);
+    EXPECT_EQ(sys::state.drivec, c.drivec);
+    EXPECT_EQ(sys::state.drived, c.drived);
     EXPECT_EQ(pc.text(chk_col + 10, chk_row + 8, static_cast<int>(c.drive0.size()) + 1),
               c.drive0 + " ");
     EXPECT_EQ(pc.text(chk_col + 10, chk_row + 9, static_cast<int>(c.drive1.size()) + 1),
@@ -108,7 +108,7 @@ TEST(DriveReport, DialogReportCoversTheEarlierLines) {
   pc.pc().set_vector(0x41, put_block(pc.pc(), 0x0060, b615));
   pc.pc().set_vector(0x46, put_block(pc.pc(), 0x0061, b2048));
   winlib::vid_type();
-  EXPECT_EQ(winlib::open_window(&system::settype), 0);
+  EXPECT_EQ(winlib::open_window(&system::state.settype), 0);
 
   sys::type_drives_installed();
   ASSERT_EQ(pc.text(set_col + 10, set_row + 5, 55),

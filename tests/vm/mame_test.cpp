@@ -42,6 +42,24 @@ TEST_F(Mame, TheIbmAtOfItsNvramFolderWithTheZerosMameStartsFrom) {
   EXPECT_EQ(v.setup.display, machine::DisplayKind::EgaVga);
 }
 
+TEST_F(Mame, TheGeometryIsTheImagesWhereItsHeaderHoldsOne) {
+  f.put("nvram/ibm5170/mb_rtc", std::string(64, '\0'));
+  options.disk_image = f.put("c.chd", "");
+  std::vector<std::string> asked;
+  options.image_geometry = [&](const std::string& image) -> std::optional<vm::Geometry> {
+    asked.push_back(image);
+    return vm::Geometry{733, 5, 17};
+  };
+  const vm::Vm v = read();
+  EXPECT_EQ(asked, std::vector<std::string>{options.disk_image});
+  ASSERT_EQ(v.drives.size(), 1u);
+  EXPECT_EQ(v.drives[0].geometry, (vm::Geometry{733, 5, 17}));
+  EXPECT_FALSE(has_line(v.missing, "the geometry of")) << joined(v.missing);
+  // an image whose header holds none: the geometry is named as missing
+  options.image_geometry = [](const std::string&) { return std::optional<vm::Geometry>(); };
+  EXPECT_TRUE(has_line(read().missing, "the geometry of " + options.disk_image));
+}
+
 TEST_F(Mame, ABiosOtherThanTheDefaultHasANumberedFolder) {
   f.put("nvram/ibm5170_1/mb_rtc", std::string(32, '\0'));
   const vm::Vm v = read();

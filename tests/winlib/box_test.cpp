@@ -104,11 +104,11 @@ TEST_F(ExBox, FlatBoxesDrawNothing) {
 }
 
 TEST_F(ExBox, PauseIsCappedAndLongerWithoutRetraceWaiting) {
-  ASSERT_EQ(_retrace, 1);
+  ASSERT_EQ(state._retrace, 1);
   EXPECT_EQ(ex_box_pause(0), 0u);
   EXPECT_EQ(ex_box_pause(100), 100u);
   EXPECT_EQ(ex_box_pause(21601), 21600u);
-  _retrace = 0;
+  state._retrace = 0;
   EXPECT_EQ(ex_box_pause(100), 300u);
   EXPECT_EQ(ex_box_pause(65535), 3u * 21600u);  // capped before it is tripled
 }

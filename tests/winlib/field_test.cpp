@@ -106,13 +106,13 @@ TEST_F(Field, EditingKeys) {
     EXPECT_EQ(out.result, keys::enter);
     EXPECT_EQ(out.text, c.text);
     EXPECT_EQ(cursor_col(), kCol + c.cursor_index);
-    EXPECT_EQ(insert_flag, 0);
+    EXPECT_EQ(state.insert_flag, 0);
   }
 }
 
 TEST_F(Field, InsertModeStaysForTheNextField) {
   edit("", 10, "<Ins><Enter>");
-  EXPECT_EQ(insert_flag, 1);
+  EXPECT_EQ(state.insert_flag, 1);
   EXPECT_EQ(edit("BC", 10, "A<Enter>").text, "ABC");
 }
 
@@ -178,7 +178,7 @@ class MonoField : public Field {
 };
 
 TEST_F(MonoField, MonochromeMarksBlanksByUnderlining) {
-  ASSERT_EQ(_vid_type, 0);
+  ASSERT_EQ(state._vid_type, 0);
   edit("ab", 6, "<Enter>", 0, 1, 0x0F);
   EXPECT_EQ(t.text(kCol, kRow, 6), "ab    ");
   EXPECT_TRUE(t.attrs(kCol, kRow, 6, 0x09));

@@ -27,7 +27,7 @@ int record_key_func(int result) {
   key_func_calls.push_back(result);
   return 0;
 }
-void help() { help_saw_menu_open = last_wndw == menu_window; }
+void help() { help_saw_menu_open = state.last_wndw == menu_window; }
 
 constexpr int kNorm = 0x17;
 constexpr int kHilite = 0x70;
@@ -119,7 +119,7 @@ TEST_F(Menu, ArrowKeysMoveToTheSelectionThatWasMeant) {
     layout(c.places);
     EXPECT_EQ(run(c.keys), 0);
     EXPECT_EQ(ran, std::vector<int>{c.runs});
-    EXPECT_EQ(last_wndw, nullptr);
+    EXPECT_EQ(state.last_wndw, nullptr);
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(Menu, HotKeyRunsAtOnceAndTheMenuReopensOnIt) {
   sels[1].hot_key2 = keys::f1 + 1;  // any code will do
   EXPECT_EQ(run("3"), 99);
   EXPECT_EQ(ran, std::vector<int>{2});
-  EXPECT_EQ(last_wndw, &w);
+  EXPECT_EQ(state.last_wndw, &w);
   EXPECT_TRUE(t.attrs(sel_col(2), sel_row(2), 2, kHilite));
   EXPECT_TRUE(t.attrs(sel_col(0), sel_row(0), 2, kNorm));
 
@@ -248,7 +248,7 @@ TEST_F(Menu, ExitKeyClosesAndRestores) {
   EXPECT_EQ(run("<Down><Esc>"), 0);
   EXPECT_TRUE(ran.empty());
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(last_wndw, nullptr);
+  EXPECT_EQ(state.last_wndw, nullptr);
 }
 
 TEST_F(Menu, HelpRunsWithTheMenuOpen) {
@@ -279,7 +279,7 @@ TEST_F(Menu, WindowThatCannotOpen) {
   };
   EXPECT_EQ(run("<Enter>"), -1);
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(last_wndw, nullptr);
+  EXPECT_EQ(state.last_wndw, nullptr);
 }
 
 }  // namespace

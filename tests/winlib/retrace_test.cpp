@@ -119,7 +119,7 @@ class Retrace : public ScreenTest {
 };
 
 TEST_F(Retrace, EveryAccessWaitsWithInterruptsMaskedAroundIt) {
-  ASSERT_EQ(_retrace, 1);
+  ASSERT_EQ(state._retrace, 1);
   struct Case {
     const char* what;
     void (*draw)();
@@ -151,7 +151,7 @@ TEST_F(Retrace, EveryAccessWaitsWithInterruptsMaskedAroundIt) {
 }
 
 TEST_F(Retrace, WithoutRetraceWaitingAccessesAreImmediate) {
-  _retrace = 0;
+  state._retrace = 0;
   rec.log.clear();
   write_al(1, 1, 0x17, 'x');
   h_line(1, 1, 0x17, 'x', 3);

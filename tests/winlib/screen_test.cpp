@@ -22,10 +22,10 @@ TEST(VidType, ModesSetTheVideoGlobals) {
     SCOPED_TRACE(testing::Message() << "mode " << int{c.mode});
     test::TestPc t("", mode(c.mode));
     EXPECT_EQ(vid_type(), c.result);
-    EXPECT_EQ(_vid_buf, c.buf);
-    EXPECT_EQ(_vid_type, c.type);
-    EXPECT_EQ(_color, c.color);
-    EXPECT_EQ(_retrace, c.retrace);
+    EXPECT_EQ(state._vid_buf, c.buf);
+    EXPECT_EQ(state._vid_type, c.type);
+    EXPECT_EQ(state._color, c.color);
+    EXPECT_EQ(state._retrace, c.retrace);
   }
 }
 

@@ -55,8 +55,8 @@ TEST_F(Stack, ClosingInAnyOrderRestoresTheScreen) {
       close_window(&a);
     }
     EXPECT_EQ(snapshot(), before) << t.dump();
-    EXPECT_EQ(first_wndw, nullptr);
-    EXPECT_EQ(last_wndw, nullptr);
+    EXPECT_EQ(state.first_wndw, nullptr);
+    EXPECT_EQ(state.last_wndw, nullptr);
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(Stack, ClosingTheTopLeavesAConsistentStack) {
   ASSERT_EQ(open_window(&a), 0);
   ASSERT_EQ(open_window(&b), 0);
   close_window(&b);
-  EXPECT_EQ(last_wndw, &a);
+  EXPECT_EQ(state.last_wndw, &a);
   EXPECT_EQ(a.next_wndw, nullptr);  // nothing above the new top
   EXPECT_EQ(b.prev_wndw, nullptr);
   EXPECT_EQ(b.next_wndw, nullptr);
@@ -74,7 +74,7 @@ TEST_F(Stack, ClosingTheTopLeavesAConsistentStack) {
   ASSERT_EQ(open_window(&low), 0);
   activate(&a);
   std::vector<window_rec*> up;
-  for (window_rec* w = first_wndw; w != nullptr; w = w->next_wndw) up.push_back(w);
+  for (window_rec* w = state.first_wndw; w != nullptr; w = w->next_wndw) up.push_back(w);
   EXPECT_EQ(up, (std::vector<window_rec*>{&low, &a}));
 }
 
@@ -85,8 +85,8 @@ TEST_F(Stack, ActivateBringsAWindowOnTopAndKeepsTheRest) {
   mark(b, 'b');
   const Snapshot layered = snapshot();
   activate(&a);
-  EXPECT_EQ(last_wndw, &a);
-  EXPECT_EQ(first_wndw, &b);
+  EXPECT_EQ(state.last_wndw, &a);
+  EXPECT_EQ(state.first_wndw, &b);
   EXPECT_EQ(b.prev_wndw, nullptr);
   EXPECT_EQ(b.next_wndw, &a);
   EXPECT_EQ(a.prev_wndw, &b);
@@ -115,8 +115,8 @@ TEST_F(Stack, AllocationFailures) {
   const Snapshot before = snapshot();
   fail_allocation(1);
   EXPECT_EQ(open_window(&a), -1);
-  EXPECT_EQ(first_wndw, nullptr);
-  EXPECT_EQ(last_wndw, nullptr);
+  EXPECT_EQ(state.first_wndw, nullptr);
+  EXPECT_EQ(state.last_wndw, nullptr);
   EXPECT_EQ(snapshot(), before);
 
   ASSERT_EQ(open_window(&a), 0);
@@ -126,7 +126,7 @@ TEST_F(Stack, AllocationFailures) {
   // Re-layering without its scratch buffer leaves stack and screen alone.
   fail_allocation(1);
   activate(&a);
-  EXPECT_EQ(last_wndw, &b);
+  EXPECT_EQ(state.last_wndw, &b);
   EXPECT_EQ(snapshot(), shown);
 
   // So does a move without its picture buffer, or whose re-layering fails.
@@ -135,7 +135,7 @@ TEST_F(Stack, AllocationFailures) {
   fail_allocation(2);
   move_window(&a, 3, 2);
   EXPECT_EQ(a.left, 5);
-  EXPECT_EQ(last_wndw, &b);
+  EXPECT_EQ(state.last_wndw, &b);
   EXPECT_EQ(snapshot(), shown);
 
   // A window that cannot be brought on top is not closed over the others.
@@ -154,18 +154,18 @@ TEST_F(Stack, AWindowThatIsNotOpenIsLeftAlone) {
   const Snapshot shown = snapshot();
   activate(&b);
   close_window(&b);
-  EXPECT_EQ(first_wndw, &a);
-  EXPECT_EQ(last_wndw, &a);
+  EXPECT_EQ(state.first_wndw, &a);
+  EXPECT_EQ(state.last_wndw, &a);
   EXPECT_EQ(snapshot(), shown);
 
   // Nor is an open window pushed a second time.
   ASSERT_EQ(open_window(&b), 0);
   EXPECT_EQ(open_window(&a), -1);
-  EXPECT_EQ(last_wndw, &b);
+  EXPECT_EQ(state.last_wndw, &b);
   EXPECT_EQ(b.prev_wndw, &a);
   close_window(&b);
   close_window(&a);
-  EXPECT_EQ(first_wndw, nullptr);
+  EXPECT_EQ(state.first_wndw, nullptr);
 }
 
 TEST_F(Stack, OpenDrawsTheFrameAndTheFill) {
@@ -265,7 +265,7 @@ TEST_F(Stack, MoveWindowTakesAnInsideCursorAlong) {
   cursor_window(2, 1);  // (13, 7)
   activate(&a);
   move_window(&small, 4, 3);  // brought on top again, then three rows down
-  EXPECT_EQ(last_wndw, &small);
+  EXPECT_EQ(state.last_wndw, &small);
   EXPECT_EQ(cursor_pos(), std::make_pair(13, 10));
 
   cursor(1, 25);
@@ -277,8 +277,8 @@ TEST_F(Stack, ResetForgetsOpenWindows) {
   ASSERT_EQ(open_window(&a), 0);
   ASSERT_EQ(open_window(&b), 0);
   shell::reset_program_state();
-  EXPECT_EQ(first_wndw, nullptr);
-  EXPECT_EQ(last_wndw, nullptr);
+  EXPECT_EQ(state.first_wndw, nullptr);
+  EXPECT_EQ(state.last_wndw, nullptr);
   EXPECT_EQ(a.image, nullptr);
   EXPECT_EQ(b.image, nullptr);
   EXPECT_EQ(a.next_wndw, nullptr);

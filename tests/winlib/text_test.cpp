@@ -96,14 +96,14 @@ TEST_F(WindowText, FormattedOutputGoesToTheWindow) {
   cursor_window(0, 0);
   EXPECT_EQ(wprintf("%d-%s", 42, "ok"), 5);
   EXPECT_EQ(t.text(16, 4, 5), "42-ok");
-  EXPECT_STREQ(temp_str, "42-ok");
+  EXPECT_STREQ(state.temp_str, "42-ok");
 
   // fprint_window brings a lower window on top first, then writes at the cursor.
   window_rec top = make_window(20, 6, 40, 10, 0x4F, 0x47);
   ASSERT_EQ(open_window(&top), 0);
   cursor_window(0, 0);  // (21, 7), inside both windows
   EXPECT_EQ(fprint_window(&w, "%s", "below"), 5);
-  EXPECT_EQ(last_wndw, &w);
+  EXPECT_EQ(state.last_wndw, &w);
   EXPECT_EQ(t.text(21, 7, 5), "below");
   EXPECT_TRUE(t.attrs(21, 7, 5, 0x17));
   EXPECT_EQ(t.ch(20, 6), ' ');  // top's frame is covered by w again
@@ -116,7 +116,7 @@ TEST_F(WindowText, LongFormattedOutputIsCutAt255) {
   const std::string long_text(400, 'z');
   cursor_window(0, 0);
   EXPECT_EQ(wprintf("%s", long_text.c_str()), 255);
-  EXPECT_EQ(std::strlen(temp_str), 255u);
+  EXPECT_EQ(std::strlen(state.temp_str), 255u);
   EXPECT_EQ(aprintf(0x07, "%s!", long_text.c_str()), 255);
 }
 

@@ -45,7 +45,7 @@ TEST_F(Title, TitlingALowerWindowBringsItOnTop) {
   window_rec top = make_window(10, 2, 30, 8, 0x4F, 0x47);
   ASSERT_EQ(open_window(&top), 0);
   title_window(&w, " Hi ", 0x1E, 1);
-  EXPECT_EQ(last_wndw, &w);
+  EXPECT_EQ(state.last_wndw, &w);
   EXPECT_EQ(t.text(16, 3, 4), " Hi ");
   EXPECT_EQ(t.ch(10, 2), 0xC9);  // top's corner is outside w and stays
   close_window(&w);
