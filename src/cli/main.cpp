@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "commands/commands.h"
+#include "frontends/terminal_console.h"
 #include "machine/printable.h"
 #include "runner/output.h"
 #include "runner/runner.h"
@@ -34,7 +35,9 @@ int run(int argc, char** argv) {
     std::fputs(gm::cli::version_text().c_str(), stdout);
     return 0;
   }
+  gm::frontends::TerminalConsole terminal;
   gm::runner::HostIo io;
+  io.console = &terminal;
   const bool out_terminal = isatty(STDOUT_FILENO) != 0;
   io.terminal = out_terminal && isatty(STDIN_FILENO) != 0;
   io.not_a_terminal = out_terminal ? "standard input" : "standard output";

@@ -97,19 +97,19 @@ std::string set_file(std::string& field, const Given& g, std::string_view what =
 // clang-format off
 constexpr OptionSpec kOptions[] = {
     {"--rom", "", "FILE", kPcOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.rom, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.pc->rom, g); },
      "system BIOS image, mapped so that it ends at FFFFFh (a larger image: its last 128 KiB)"},
     {"--rom-pair", "", "EVEN ODD", kPcOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        if (g.args[0].empty() || g.args[1].empty())
          return "option --rom-pair needs two file names (EVEN ODD)";
-       p.options.rom_even = g.args[0];
-       p.options.rom_odd = g.args[1];
+       f.pc->rom_even = g.args[0];
+       f.pc->rom_odd = g.args[1];
        return {};
      },
      "one BIOS split over two chips; EVEN holds the bytes at even addresses"},
     {"--option-rom", "", "FILE@SEG", kPcOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        const auto at = arg.rfind('@');
        if (at == std::string_view::npos || at == 0)
@@ -117,132 +117,132 @@ constexpr OptionSpec kOptions[] = {
        const auto seg = whole_number(arg.substr(at + 1), 16);
        if (!seg || *seg < 0xC000 || *seg > 0xEFFF)
          return g.about() + "the segment must be hexadecimal, C000 to EFFF";
-       p.options.option_roms.push_back(
+       f.pc->option_roms.push_back(
            {std::string(arg.substr(0, at)), static_cast<uint16_t>(*seg)});
        return {};
      },
      "an adapter ROM at segment SEG (hex, C000 to EFFF)"},
     {"--cmos", "", "FILE", kCmosOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.cmos, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.cmos->cmos, g); },
      "CMOS image: raw register bytes, 64, 128, 256 or 512 of them, as PC emulators and real "
      "machines keep them (any other size is refused); created with a valid AT setup if missing; "
      "an installation is saved as one replacement of the file (stop the emulator that owns the "
      "file first); without it CMOS lives in memory only"},
     {"--cmos-size", "", "N", kCmosCreateOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const auto n = whole_number(g.arg(), 10);
        if (!n || !machine::cmos_size_for_new_image(static_cast<std::size_t>(*n)))
          return g.about() + "expected 64, 128, 256 or 512";
-       p.options.cmos_size = static_cast<std::size_t>(*n);
+       f.cmos->cmos_size = static_cast<std::size_t>(*n);
        return {};
      },
      "size in bytes of a CMOS image that --cmos creates: 64, 128 (default), 256 or 512; an "
      "image that is there keeps its size"},
     {"--machine", "", "NAME", kPcOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
-       p.options.machine = machine::parse_machine_kind(g.arg());
-       if (!p.options.machine)
+     [](const OptionFields& f, const Given& g) -> std::string {
+       f.pc->machine = machine::parse_machine_kind(g.arg());
+       if (!f.pc->machine)
          return g.about() + "unknown machine (" + joined(machine::machine_kind_names()) + ")";
        return {};
      },
      "answer of the system-configuration service: {}", machine_names},
     {"--video", "", "MODE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        if (arg != "2" && arg != "3" && arg != "7") return g.about() + "not a text mode (2, 3 or 7)";
-       p.options.video_mode = static_cast<uint8_t>(arg[0] - '0');
+       f.run->video_mode = static_cast<uint8_t>(arg[0] - '0');
        return {};
      },
      "text mode at start: 3 (colour, default), 2, or 7 (monochrome)"},
     {"--printer", "", "FILE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.printer, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.run->printer, g); },
      "where printer output goes (default: geomatch.prn, appended)"},
     {"--delay-ms", "", "N", kRunOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const auto ms = whole_number(g.arg(), 10);
        if (!ms || *ms > kMaxDelayMs) return g.about() + "expected milliseconds, 0 to 10000";
-       p.options.delay_ms = static_cast<int>(*ms);
+       f.run->delay_ms = static_cast<int>(*ms);
        return {};
      },
      "length of one delay unit in milliseconds"},
     {"--keys", "", "KEYS", kRunOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        auto parsed = frontends::parse_key_script(g.arg());
        if (!parsed.error.empty()) return "--keys: " + parsed.error;
-       p.options.keys = std::move(parsed.bytes);
+       f.run->keys = std::move(parsed.bytes);
        return {};
      },
      "headless: type KEYS, stop when they run out; {} for special keys, << for a <",
      key_names},
     {"--keys-file", "", "FILE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.keys_file, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.run->keys_file, g); },
      "headless: the key script (as --keys takes it) read from FILE"},
     {"--screen", "", "FILE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) {
-       return set_file(p.options.screen, g, "a file name or -");
+     [](const OptionFields& f, const Given& g) {
+       return set_file(f.run->screen, g, "a file name or -");
      },
      "headless: at the stop, write the screen's 25 rows of 80 characters as UTF-8 lines to FILE "
      "(- for standard output)"},
     {"--screen-attrs", "", "FILE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) {
-       return set_file(p.options.screen_attrs, g, "a file name or -");
+     [](const OptionFields& f, const Given& g) {
+       return set_file(f.run->screen_attrs, g, "a file name or -");
      },
      "headless: at the stop, write 25 rows of 80 attributes, each two hexadecimal digits, to "
      "FILE (- for standard output)"},
     {"--screen-png", "", "FILE", kRunOptions,
-     [](ParsedOptions& p, const Given& g) {
-       return set_file(p.options.screen_png, g, "a file name or -");
+     [](const OptionFields& f, const Given& g) {
+       return set_file(f.run->screen_png, g, "a file name or -");
      },
      "at the stop, write the screen as a PNG picture of a VGA text screen (720x400) to FILE (- "
      "for standard output)"},
     {"--model", "", "CODE", kReportOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.model, g, "a model code"); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.report->model, g, "a model code"); },
      "the best type for the catalogue models of this code (QX in front may be left out)"},
     {"--geometry", "", "C/H/S[/WPC]", kReportOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::vector<std::string_view> parts = slash_parts(g.arg());
        GeometryArg geo;
        if (std::string why = read_geometry(g, parts, geo); !why.empty()) return why;
-       p.options.geometry = geo;
+       f.report->geometry = geo;
        return {};
      },
      "the best type for a drive of this geometry (PRECOMP: first cylinder written with "
      "precompensation; -1 or left out: none)"},
     {"--interface", "", "NAME", kReportOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        if (arg != "at" && arg != "mfm" && arg != "rll" && arg != "esdi")
          return g.about() + "expected at, mfm, rll or esdi";
-       p.options.interface = arg;
+       f.report->interface = arg;
        return {};
      },
      "how the drive of --geometry or --disk-image talks to the BIOS: at (AT-bus, translating "
      "any geometry; the default), mfm, rll or esdi"},
     {"--disk-image", "", "FILE", kReportOptions | kVmOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.disk_image, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(*f.disk_image, g); },
      "the best type for the geometry of a disk image: a VHD, CHD, VMDK, VDI, HDI or HDX image, "
      "or a raw image with a partition table"},
     {"--json", "", "", kReportOptions | kScanOptions | kVmOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.json = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       *f.json = true;
        return {};
      },
      "write JSON (the schema is in the README) instead of text"},
     {"--set-type", "", "DRIVE=N", kCmosToolOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        const auto eq = arg.find('=');
        const auto d = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(0, eq), 10);
        const auto n = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(eq + 1), 10);
        if (!d || !n || *d > 1) return g.about() + "expected DRIVE=TYPE, DRIVE 0 or 1, e.g. 0=17";
        if (*n > 255) return g.about() + "a drive type is 0 to 255";
-       p.options.set_type = SetTypeArg{static_cast<int>(*d), static_cast<int>(*n)};
+       f.cmos_tool->set_type = SetTypeArg{static_cast<int>(*d), static_cast<int>(*n)};
        return {};
      },
      "install drive type N for drive 0 or 1, as the installation dialog does (0: no drive); only "
      "a real type of the BIOS's table that the BIOS accepts"},
     {"--set-user", "", "DRIVE=C/H/S[/WPC[/LZ]]", kCmosToolOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const std::string_view arg = g.arg();
        const auto eq = arg.find('=');
        const auto d = eq == std::string_view::npos ? std::nullopt : whole_number(arg.substr(0, eq), 10);
@@ -258,107 +258,107 @@ constexpr OptionSpec kOptions[] = {
          if (!l || *l > 32767) return g.about() + "the landing zone must be 0 to 32767";
          u.lzone = static_cast<int>(*l);
        }
-       p.options.set_user = u;
+       f.cmos_tool->set_user = u;
        return {};
      },
      "install the BIOS's user type for drive 0 or 1 with this geometry, as its setup stores it "
      "(WPC: -1 or left out for none; LZ: the cylinders when left out); only on a BIOS whose "
      "family is known"},
     {"--fix-checksum", "", "", kCmosToolOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.fix_checksum = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.cmos_tool->fix_checksum = true;
        return {};
      },
      "store the right checksum in 2Eh/2Fh (asks first on a terminal); with --set-type or "
      "--set-user, lets them install into an image whose checksum does not agree"},
     {"--yes", "", "", kCmosToolOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.yes = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.cmos_tool->yes = true;
        return {};
      },
      "with --fix-checksum: store the checksum without asking; with --new: replace a FILE that "
      "is there"},
     {"--new", "", "", kCmosToolOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.new_setup = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.cmos_tool->new_setup = true;
        return {};
      },
      "write a complete new setup (with --for) into FILE, or into the emulator's file in the VM "
      "folder FILE (the current folder without FILE); a FILE that is there is refused without "
      "--yes"},
     {"--for", "", "EMULATOR[:MACHINE]", kCmosToolOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        std::string why;
        if (!vm::setup_for(g.arg(), {}, why)) return g.about() + why;
-       p.options.setup_for = std::string(g.arg());
+       f.cmos_tool->setup_for = std::string(g.arg());
        return {};
      },
      "the emulator (86box, pcem, bochs, mame) and its machine whose setup --new writes: the size "
      "and file name it reads, and the diskettes, memory and display of a new VM of it"},
     {"--copy-setup", "", "FROM", kCmosToolOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.copy_setup, g); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.cmos_tool->copy_setup, g); },
      "take the setup (registers 10h-2Dh) from the CMOS image FROM, with a fresh checksum: into "
      "FILE, or into the new setup of --new"},
     {"--diskettes", "", "A[,B]", kSetupOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        std::array<machine::DisketteType, 2> d{};
        if (std::string why = vm::parse_diskettes(g.arg(), d); !why.empty()) return g.about() + why;
-       p.options.setup_choices.diskettes = d;
+       f.setup->setup_choices.diskettes = d;
        return {};
      },
      "the diskette drives of a new setup, each none, 360k, 1.2m, 720k or 1.44m (B: none when "
      "left out)"},
     {"--memory", "", "SIZE", kSetupOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        unsigned kib = 0;
        if (std::string why = vm::parse_memory(g.arg(), kib); !why.empty()) return g.about() + why;
-       p.options.setup_choices.memory_kib = kib;
+       f.setup->setup_choices.memory_kib = kib;
        return {};
      },
      "all the RAM of a new setup, in KiB or with k or m (1664k, 4m), counted as the machine's "
      "POST counts it"},
     {"--display", "", "KIND", kSetupOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        machine::DisplayKind d{};
        if (std::string why = vm::parse_display(g.arg(), d); !why.empty()) return g.about() + why;
-       p.options.setup_choices.display = d;
+       f.setup->setup_choices.display = d;
        return {};
      },
      "the display of a new setup: ega, vga, cga, cga40 or mono"},
     {"--roms", "", "DIR", kVmOptions,
-     [](ParsedOptions& p, const Given& g) { return set_file(p.options.roms, g, "a folder name"); },
+     [](const OptionFields& f, const Given& g) { return set_file(f.vm->roms, g, "a folder name"); },
      "a ROM folder laid out as the VM's emulator keeps it, looked in first"},
     {"--drive", "", "N", kVmOptions,
-     [](ParsedOptions& p, const Given& g) -> std::string {
+     [](const OptionFields& f, const Given& g) -> std::string {
        const auto n = whole_number(g.arg(), 10);
        if (!n || *n < 0 || *n > 1) return g.about() + "the BIOS's fixed disk is 0 or 1";
-       p.options.drive = static_cast<int>(*n);
+       f.vm->drive = static_cast<int>(*n);
        return {};
      },
      "only the BIOS's fixed disk N (0 or 1) of the VM"},
     {"--install", "", "", kVmOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.install = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.vm->install = true;
        return {};
      },
      "install each disk's type into the CMOS file the emulator reads, which must hold a valid "
      "setup (only the type registers, the user type's bytes and the checksum change)"},
     {"--setup", "", "", kVmOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.options.setup = true;
+     [](const OptionFields& f, const Given&) -> std::string {
+       f.vm->setup = true;
        return {};
      },
      "write a new complete setup with each disk's type into the CMOS file the emulator reads, "
      "where there is none or it holds no valid setup (never over a valid one)"},
     {"--help", "-h", "", kInfoOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.action = Action::help;
+     [](const OptionFields& f, const Given&) -> std::string {
+       *f.action = Action::help;
        return {};
      },
      "show this help"},
     {"--version", "", "", kInfoOptions,
-     [](ParsedOptions& p, const Given&) -> std::string {
-       p.action = Action::version;
+     [](const OptionFields& f, const Given&) -> std::string {
+       *f.action = Action::version;
        return {};
      },
      "show the version"},

@@ -22,7 +22,7 @@ struct Given {
 };
 
 // Sets what an option stands for; returns the one-line reason when its arguments are unusable.
-using Setter = std::string (*)(ParsedOptions&, const Given&);
+using Setter = std::string (*)(const OptionFields&, const Given&);
 
 struct OptionSpec {
   std::string_view name;        // "--rom"

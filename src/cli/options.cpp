@@ -55,6 +55,21 @@ constexpr std::pair<std::string_view, std::string_view> kExclusive[] = {
     {"--copy-setup", "--diskettes"}, {"--copy-setup", "--memory"},
     {"--copy-setup", "--display"},   {"--install", "--setup"}};
 
+// The groups whose fields an options type has: only their options can be set in it.
+unsigned groups_of(const OptionFields& f) {
+  unsigned groups = kInfoOptions;
+  if (f.pc) groups |= kPcOptions;
+  if (f.cmos) groups |= kCmosOptions | kCmosCreateOptions;
+  if (f.run) groups |= kRunOptions;
+  if (f.report) groups |= kReportOptions;
+  if (f.json) groups |= kScanOptions;
+  if (f.cmos_tool) groups |= kCmosToolOptions;
+  if (f.vm) groups |= kVmOptions;
+  if (f.setup) groups |= kSetupOptions;
+  if (f.operands) groups |= kOperands;
+  return groups;
+}
+
 std::size_t arg_count(const OptionSpec& spec) {
   if (spec.args.empty()) return 0;
   std::size_t n = 1;
@@ -105,36 +120,32 @@ void wrap(std::string& out, std::string_view text, std::size_t indent) {
 
 }  // namespace
 
-ParsedOptions parse_options(std::span<const char* const> args, unsigned groups) {
-  ParsedOptions out;
+std::string parse_into(std::span<const char* const> args, unsigned groups,
+                       const OptionFields& fields) {
+  groups &= groups_of(fields);
   std::vector<std::string_view> seen;
-  auto fail = [&](std::string message) {
-    out.error = std::move(message);
-    return out;
-  };
 
   for (std::size_t i = 0; i < args.size();) {
     const std::string_view typed = args[i++];
     if ((groups & kOperands) && (typed.empty() || typed.front() != '-' || typed == "-")) {
-      out.options.operands.emplace_back(typed);
+      fields.operands->emplace_back(typed);
       continue;
     }
     const OptionSpec* spec = find_option(typed, groups);
-    if (!spec) return fail("unknown option " + std::string(typed) + " (try --help)");
+    if (!spec) return "unknown option " + std::string(typed) + " (try --help)";
     const std::size_t n = arg_count(*spec);
-    if (args.size() - i < n) return fail(missing_arguments(*spec, typed));
+    if (args.size() - i < n) return missing_arguments(*spec, typed);
     // An option where an argument should be: the argument was left out ("--rom-pair X --cmos
     // F" would take --cmos as ODD).
     for (std::size_t a = i; a < i + n; ++a)
       if (find_option(args[a], kAnyOptions) != nullptr)
-        return fail(missing_arguments(*spec, typed) + ", and " + std::string(args[a]) +
-                    " is an option");
+        return missing_arguments(*spec, typed) + ", and " + std::string(args[a]) + " is an option";
     Given given{typed,
                 {args.begin() + static_cast<std::ptrdiff_t>(i),
                  args.begin() + static_cast<std::ptrdiff_t>(i + n)}};
     i += n;
-    if (std::string reason = spec->set(out, given); !reason.empty()) return fail(std::move(reason));
-    if (out.action != Action::run) return out;
+    if (std::string reason = spec->set(fields, given); !reason.empty()) return reason;
+    if (*fields.action != Action::run) return {};
     seen.push_back(spec->name);
   }
   auto was_given = [&](std::string_view name) {
@@ -144,8 +155,8 @@ ParsedOptions parse_options(std::span<const char* const> args, unsigned groups) 
   };
   for (const auto& [a, b] : kExclusive)
     if (was_given(a) && was_given(b))
-      return fail(std::string(a) + " and " + std::string(b) + " cannot be used together");
-  return out;
+      return std::string(a) + " and " + std::string(b) + " cannot be used together";
+  return {};
 }
 
 std::string options_help(unsigned groups) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "machine/emulated_pc.h"
@@ -41,55 +42,9 @@ struct SetUserArg {
   friend bool operator==(const SetUserArg&, const SetUserArg&) = default;
 };
 
-struct Options {
-  std::string rom;                        // --rom
-  std::string rom_even, rom_odd;          // --rom-pair
-  std::vector<OptionRomArg> option_roms;  // --option-rom, in the order given
-  std::string cmos;                       // --cmos; empty: CMOS in memory
-  std::optional<std::size_t> cmos_size;   // --cmos-size: of an image --cmos creates
-  std::optional<machine::MachineKind> machine;
-  uint8_t video_mode = 3;
-  std::string printer = "geomatch.prn";
-  std::optional<int> delay_ms;               // null: the front end's default
-  std::optional<std::vector<uint8_t>> keys;  // --keys, parsed; set: run headless
-  std::string keys_file;                     // --keys-file; read and parsed by the runner
-  std::string screen;                        // --screen; "-" for standard output
-  std::string screen_attrs;                  // --screen-attrs; "-" for standard output
-  std::string screen_png;                    // --screen-png; "-" for standard output
-
-  // The commands report, scan and cmos.
-  std::string model;                    // --model CODE
-  std::optional<GeometryArg> geometry;  // --geometry
-  std::string interface;                // --interface at|mfm|rll|esdi; empty: not given
-  std::string disk_image;               // --disk-image FILE
-  bool json = false;                    // --json
-  std::optional<SetTypeArg> set_type;   // --set-type DRIVE=N
-  std::optional<SetUserArg> set_user;   // --set-user DRIVE=C/H/S[/WPC[/LZ]]
-  bool fix_checksum = false;            // --fix-checksum
-  bool yes = false;                     // --yes: no question on a terminal
-  bool new_setup = false;               // --new: cmos writes a new setup
-  std::string setup_for;                // --for EMULATOR[:MACHINE]
-  std::string copy_setup;               // --copy-setup FROM
-  vm::SetupChoices setup_choices;       // --diskettes, --memory, --display
-  std::vector<std::string> operands;    // the arguments that are no options (scan, cmos, vm)
-
-  // The command vm.
-  std::string roms;          // --roms DIR: a ROM folder laid out as the emulator keeps it
-  std::optional<int> drive;  // --drive N: the BIOS's fixed disk 0 or 1
-  bool install = false;      // --install
-  bool setup = false;        // --setup
-};
-
-enum class Action : uint8_t { run, help, version };
-
-struct ParsedOptions {
-  Action action = Action::run;
-  Options options;
-  std::string error;  // one line: what is wrong with which option; non-empty when unusable
-};
-
 // The options fall in groups, so that a command can accept a part of them: the table in
-// options.cpp gives each option its group.
+// option_table.cpp gives each option its group. Each group's fields are a struct of their own,
+// and each command's options type is made of the groups it takes.
 enum OptionGroups : unsigned {
   kPcOptions = 1,         // the emulated PC: --rom, --rom-pair, --option-rom, --machine
   kCmosOptions = 2,       // --cmos
@@ -108,8 +63,139 @@ enum OptionGroups : unsigned {
   kAnyOptions = 0xFFFF & ~128u,  // every option of every command
 };
 
-// args are the arguments after the program name; options outside groups are unknown.
-ParsedOptions parse_options(std::span<const char* const> args, unsigned groups = kAllOptions);
+// The emulated PC: --rom, --rom-pair, --option-rom, --machine.
+struct PcOptions {
+  std::string rom;                        // --rom
+  std::string rom_even, rom_odd;          // --rom-pair
+  std::vector<OptionRomArg> option_roms;  // --option-rom, in the order given
+  std::optional<machine::MachineKind> machine;
+};
+
+// The CMOS image: --cmos, and --cmos-size where the command may create the image.
+struct CmosOptions {
+  std::string cmos;                      // --cmos; empty: CMOS in memory
+  std::optional<std::size_t> cmos_size;  // --cmos-size: of an image --cmos creates
+};
+
+// The full-screen run: video mode, printer, delay, key script and screen dumps.
+struct RunOptions {
+  uint8_t video_mode = 3;
+  std::string printer = "geomatch.prn";
+  std::optional<int> delay_ms;               // null: the front end's default
+  std::optional<std::vector<uint8_t>> keys;  // --keys, parsed; set: run headless
+  std::string keys_file;                     // --keys-file; read and parsed by the runner
+  std::string screen;                        // --screen; "-" for standard output
+  std::string screen_attrs;                  // --screen-attrs; "-" for standard output
+  std::string screen_png;                    // --screen-png; "-" for standard output
+};
+
+// The full-screen program's options.
+struct Options : PcOptions, CmosOptions, RunOptions {};
+
+// geomatch report: the machine, its CMOS image and the drive to find the best type for.
+struct ReportOptions : PcOptions, CmosOptions {
+  std::string model;                    // --model CODE
+  std::optional<GeometryArg> geometry;  // --geometry
+  std::string interface;                // --interface at|mfm|rll|esdi; empty: not given
+  std::string disk_image;               // --disk-image FILE
+  bool json = false;                    // --json
+};
+
+// geomatch scan FILE...
+struct ScanOptions {
+  bool json = false;                  // --json
+  std::vector<std::string> operands;  // the files and folders to scan
+};
+
+// A new setup: what the user chooses over the machine's.
+struct SetupOptions {
+  vm::SetupChoices setup_choices;  // --diskettes, --memory, --display
+};
+
+// geomatch cmos FILE: the machine whose BIOS reads the image, and what to change in it; or a
+// new setup for an emulator's machine.
+struct CmosToolOptions : PcOptions, SetupOptions {
+  std::optional<SetTypeArg> set_type;  // --set-type DRIVE=N
+  std::optional<SetUserArg> set_user;  // --set-user DRIVE=C/H/S[/WPC[/LZ]]
+  bool fix_checksum = false;           // --fix-checksum
+  bool yes = false;                    // --yes: no question on a terminal
+  bool new_setup = false;              // --new: write a new setup
+  std::string setup_for;               // --for EMULATOR[:MACHINE]
+  std::string copy_setup;              // --copy-setup FROM
+  std::vector<std::string> operands;   // the CMOS image, or the VM folder of --new
+};
+
+// geomatch vm PATH: an emulator's VM, and what to do with its disks' types.
+struct VmOptions {
+  std::string roms;                   // --roms DIR: a ROM folder laid out as the emulator keeps it
+  std::optional<int> drive;           // --drive N: the BIOS's fixed disk 0 or 1
+  bool install = false;               // --install
+  bool setup = false;                 // --setup
+  std::string disk_image;             // --disk-image FILE (MAME's)
+  bool json = false;                  // --json
+  std::vector<std::string> operands;  // the VM
+};
+
+enum class Action : uint8_t { run, help, version };
+
+// What the options' setters fill: the groups of the options type being parsed, null where it
+// has none. Only options of the groups the type has are accepted (parse_into).
+struct OptionFields {
+  Action* action = nullptr;
+  PcOptions* pc = nullptr;
+  CmosOptions* cmos = nullptr;
+  RunOptions* run = nullptr;
+  ReportOptions* report = nullptr;
+  CmosToolOptions* cmos_tool = nullptr;
+  VmOptions* vm = nullptr;
+  SetupOptions* setup = nullptr;
+  std::string* disk_image = nullptr;
+  bool* json = nullptr;
+  std::vector<std::string>* operands = nullptr;
+};
+
+template <class T>
+OptionFields fields_of(T& options, Action& action) {
+  OptionFields f;
+  f.action = &action;
+  if constexpr (std::is_base_of_v<PcOptions, T>) f.pc = &options;
+  if constexpr (std::is_base_of_v<CmosOptions, T>) f.cmos = &options;
+  if constexpr (std::is_base_of_v<RunOptions, T>) f.run = &options;
+  if constexpr (std::is_same_v<ReportOptions, T>) f.report = &options;
+  if constexpr (std::is_same_v<CmosToolOptions, T>) f.cmos_tool = &options;
+  if constexpr (std::is_same_v<VmOptions, T>) f.vm = &options;
+  if constexpr (std::is_base_of_v<SetupOptions, T>) f.setup = &options;
+  if constexpr (requires { options.disk_image; }) f.disk_image = &options.disk_image;
+  if constexpr (requires { options.json; }) f.json = &options.json;
+  if constexpr (requires { options.operands; }) f.operands = &options.operands;
+  return f;
+}
+
+// Parses args (options of groups, as far as fields has their groups) into fields. Returns the
+// one line of what is wrong with which option; empty when all are usable.
+std::string parse_into(std::span<const char* const> args, unsigned groups,
+                       const OptionFields& fields);
+
+template <class T>
+struct Parsed {
+  Action action = Action::run;
+  T options;
+  std::string error;  // one line: what is wrong with which option; non-empty when unusable
+};
+using ParsedOptions = Parsed<Options>;
+
+// args are the arguments after the program name (or the command); options outside groups are
+// unknown.
+template <class T>
+Parsed<T> parse_options_as(std::span<const char* const> args, unsigned groups) {
+  Parsed<T> out;
+  out.error = parse_into(args, groups, fields_of(out.options, out.action));
+  return out;
+}
+inline ParsedOptions parse_options(std::span<const char* const> args,
+                                   unsigned groups = kAllOptions) {
+  return parse_options_as<Options>(args, groups);
+}
 
 // The help's lines for the options of groups, one option after another.
 std::string options_help(unsigned groups);

@@ -80,7 +80,7 @@ bool confirmed(const std::string& question) {
 }
 
 // The option as given, for its refusals: "--set-type 0=47".
-std::string set_option_text(const cli::Options& o) {
+std::string set_option_text(const cli::CmosToolOptions& o) {
   if (o.set_type)
     return "--set-type " + std::to_string(o.set_type->drive) + "=" +
            std::to_string(o.set_type->type);
@@ -93,14 +93,14 @@ std::string set_option_text(const cli::Options& o) {
 }
 
 // The installation that o asks for.
-report::Installation installation(const cli::Options& o) {
+report::Installation installation(const cli::CmosToolOptions& o) {
   if (o.set_type) return {o.set_type->drive, o.set_type->type, std::nullopt};
   const cli::SetUserArg& u = *o.set_user;
   return {u.drive, 0, report::user_type_entry(u.cyls, u.heads, u.spt, u.wpc, u.lzone)};
 }
 
 // Why the installation that o asks for is refused on the current machine, or empty.
-std::string install_refusal(const cli::Options& o) {
+std::string install_refusal(const cli::CmosToolOptions& o) {
   std::string why = report::installation_refusal(installation(o));
   const int user = biostable::bios_family().user.type;
   if (!why.empty() && o.set_type && user != 0 && o.set_type->type == user)
@@ -121,29 +121,30 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   auto fail = [&](const std::string& line, int status = 2) {
     return command_error(io, "cmos", line, status);
   };
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::CmosToolOptions> parsed;
   if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;
-  cli::Options o = parsed.options;
+  const cli::CmosToolOptions& o = parsed.options;
   if (o.new_setup || !o.setup_for.empty() || !o.copy_setup.empty() || o.setup_choices.diskettes ||
       o.setup_choices.memory_kib || o.setup_choices.display)
     return cmos_setup_command(o, io);
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
-  o.cmos = o.operands.front();
+  const cli::CmosOptions image_file{o.operands.front(), std::nullopt};
+  const std::string& file = image_file.cmos;
   struct stat st {};
-  if (::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
-    return fail(o.cmos + ": no such file (cmos creates none)");
+  if (::stat(file.c_str(), &st) != 0 && errno == ENOENT)
+    return fail(file + ": no such file (cmos creates none)");
   const bool installs = o.set_type.has_value() || o.set_user.has_value();
   const bool changes = installs || o.fix_checksum;
   if (o.yes && !o.fix_checksum) return fail("--yes goes with --fix-checksum");
 
-  runner::ConfigResult cfg =
-      runner::build_config(o);  // opens and locks the image, as a full-screen run does
-  if (!cfg.error.empty()) return fail(cfg.error);
-  for (const std::string& w : cfg.rom_warnings) fail(w, 0);
+  // opens and locks the image, as a full-screen run does
+  auto cfg = runner::build_config(o, image_file);
+  if (!cfg) return fail(cfg.error().message());
+  for (const std::string& w : cfg->rom_warnings) fail(w, 0);
   if (changes)
-    for (const std::string& w : cfg.warnings) return fail(w + ": nothing changed");
+    for (const std::string& w : cfg->warnings) return fail(w + ": nothing changed");
   frontends::HeadlessFrontEnd front;
-  shell::RunContext run(std::move(cfg.config), front);
+  shell::RunContext run(std::move(cfg->config), front);
   machine::EmulatedPc& pc = run.pc();
   runner::know_bios_family(pc);
   std::string out;
@@ -161,7 +162,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   const uint16_t stored_before = stored_sum(), sum_before = computed_sum();
   const bool sum_ok = stored_before == sum_before;
   if (installs && !sum_ok && !o.fix_checksum)
-    return fail(o.cmos + ": its checksum does not agree (" +
+    return fail(file + ": its checksum does not agree (" +
                 checksum_text(stored_before, sum_before) +
                 "); an installation stores a new one: give --fix-checksum too to install and "
                 "store the right checksum; nothing changed");
@@ -169,7 +170,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (o.fix_checksum && !sum_ok) {
     if (!o.yes && !(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)))
       return fail("--fix-checksum asks first on a terminal; without one give --yes");
-    const std::string image = machine::printable(o.cmos);
+    const std::string image = machine::printable(file);
     go = o.yes || confirmed(installs ? "Install into " + image + " and store the right checksum?"
                                      : "Store the right checksum in " + image + "?");
     if (!go) out += "Nothing changed\n";
@@ -203,7 +204,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   pc.power_on();
   system::read_types();
   char line[160];
-  out += "CMOS image       " + machine::printable(o.cmos);
+  out += "CMOS image       " + machine::printable(file);
   std::snprintf(line, sizeof line, ", %zu bytes\n", pc.cmos().size());
   out += line;
   const uint16_t stored = stored_sum(), sum = computed_sum();
@@ -215,8 +216,10 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   }
   out += drive_line(0, system::state.drivec);
   out += drive_line(1, system::state.drived);
-  if (const std::string why = runner::write_checked(io.out, out); !why.empty())
-    return fail(why + (saved.empty() ? "" : "; all the same, " + saved + " in " + o.cmos), 1);
+  if (const auto written = runner::write_checked(io.out, out); !written)
+    return fail(written.error().message() +
+                    (saved.empty() ? "" : "; all the same, " + saved + " in " + file),
+                1);
   return 0;
 }
 

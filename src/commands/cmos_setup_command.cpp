@@ -117,7 +117,7 @@ std::string setup_lines(const std::vector<uint8_t>& b) {
 
 }  // namespace
 
-int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
+int cmos_setup_command(const cli::CmosToolOptions& o, const runner::HostIo& io) {
   auto fail = [&](const std::string& line, int status = 2) {
     return command_error(io, "cmos", line, status);
   };
@@ -165,8 +165,12 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
         .append(std::to_string(bytes.size()))
         .append(" bytes\n")
         .append(setup_lines(bytes));
-    if (const std::string why = runner::write_checked(io.out, out); !why.empty())
-      return fail(why + "; all the same, the setup is copied into " + file, 1);
+    if (const auto written = runner::write_checked(io.out, out); !written)
+      return fail(written.error()
+                      .message()
+                      .append("; all the same, the setup is copied into ")
+                      .append(file),
+                  1);
     return 0;
   }
 
@@ -223,8 +227,10 @@ int cmos_setup_command(const cli::Options& o, const runner::HostIo& io) {
         .append(setup->file)
         .append(")");
   out.append("\n").append(setup_lines(bytes));
-  if (const std::string fail_why = runner::write_checked(io.out, out); !fail_why.empty())
-    return fail(fail_why + "; all the same, the setup is written to " + path, 1);
+  if (const auto written = runner::write_checked(io.out, out); !written)
+    return fail(
+        written.error().message().append("; all the same, the setup is written to ").append(path),
+        1);
   return 0;
 }
 

@@ -15,16 +15,15 @@ int command_error(const runner::HostIo& io, std::string_view name, const std::st
   return status;
 }
 
-std::optional<int> parse_command(std::string_view name, std::span<const char* const> args,
-                                 unsigned groups, const std::string& usage,
-                                 const runner::HostIo& io, cli::ParsedOptions& parsed) {
-  parsed = cli::parse_options(args, groups);
-  if (!parsed.error.empty()) return command_error(io, name, parsed.error);
-  if (parsed.action == cli::Action::help) {
+std::optional<int> parsed_command(std::string_view name, cli::Action action,
+                                  const std::string& error, unsigned groups,
+                                  const std::string& usage, const runner::HostIo& io) {
+  if (!error.empty()) return command_error(io, name, error);
+  if (action == cli::Action::help) {
     std::fputs((usage + "\n" + cli::options_help(groups & ~cli::kOperands)).c_str(), io.out);
     return 0;
   }
-  if (parsed.action == cli::Action::version) {
+  if (action == cli::Action::version) {
     std::fputs(cli::version_text().c_str(), io.out);
     return 0;
   }

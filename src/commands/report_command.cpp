@@ -9,6 +9,7 @@
 #include "commands/disk_image.h"
 #include "frontends/headless.h"
 #include "machine/printable.h"
+#include "machine/result.h"
 #include "report/report.h"
 #include "shell/run_context.h"
 
@@ -28,7 +29,7 @@ int fail(const runner::HostIo& io, const std::string& line) {
   return command_error(io, "report", line);
 }
 
-std::string machine_text(const cli::Options& o) {
+std::string machine_text(const cli::ReportOptions& o) {
   std::string s;
   if (!o.rom.empty()) {
     s = "--rom " + o.rom;
@@ -45,7 +46,7 @@ std::string machine_text(const cli::Options& o) {
   return s;
 }
 
-report::Request report_request(const cli::Options& o, std::string& error) {
+machine::Result<report::Request> report_request(const cli::ReportOptions& o) {
   report::Request req;
   req.model = o.model;
   req.cmos = !o.cmos.empty();
@@ -62,10 +63,7 @@ report::Request report_request(const cli::Options& o, std::string& error) {
     req.geometry_from = from;
   } else if (!o.disk_image.empty()) {
     const DiskImageResult d = read_disk_image(o.disk_image);
-    if (!d.error.empty()) {
-      error = "--disk-image " + d.error;
-      return req;
-    }
+    if (!d.error.empty()) return machine::Error{{}, "--disk-image " + d.error, 0};
     req.geometry =
         report::Geometry{d.geometry->cyls, d.geometry->heads, d.geometry->spt, -1, iface};
     char from[64];
@@ -80,19 +78,20 @@ report::Request report_request(const cli::Options& o, std::string& error) {
     }
     if (d.format == "partition table") req.raw_image = o.disk_image;  // Bochs reads it as it is
   } else if (!o.interface.empty()) {
-    error = "--interface is the interface of the drive of --geometry or --disk-image";
+    return machine::Error{
+        {}, "--interface is the interface of the drive of --geometry or --disk-image", 0};
   }
   return req;
 }
 
 // Runs the analysis on a machine built from o and writes the report; the status.
-int write_report(const cli::Options& o, const report::Request& req, const runner::HostIo& io,
+int write_report(const cli::ReportOptions& o, const report::Request& req, const runner::HostIo& io,
                  const char* command) {
-  runner::ConfigResult cfg = runner::build_config(o);
-  if (!cfg.error.empty()) return command_error(io, command, cfg.error);
-  for (const std::string& w : cfg.rom_warnings) command_error(io, command, w, 0);
+  auto cfg = runner::build_config(o, o);
+  if (!cfg) return command_error(io, command, cfg.error().message());
+  for (const std::string& w : cfg->rom_warnings) command_error(io, command, w, 0);
   frontends::HeadlessFrontEnd front;
-  shell::RunContext run(std::move(cfg.config), front);  // uninstalled also when analyse throws
+  shell::RunContext run(std::move(cfg->config), front);  // uninstalled also when analyse throws
   machine::EmulatedPc& pc = run.pc();
   runner::know_bios_family(pc);
   const report::Result r = report::analyse(req);
@@ -113,18 +112,17 @@ int write_report(const cli::Options& o, const report::Request& req, const runner
 }  // namespace
 
 int report_command(std::span<const char* const> args, const runner::HostIo& io) {
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::ReportOptions> parsed;
   if (auto done = parse_command("report", args, kReportGroups, kReportUsage, io, parsed))
     return *done;
-  const cli::Options& o = parsed.options;
+  const cli::ReportOptions& o = parsed.options;
   // A report only reads: a CMOS image that is not there is not made.
   struct stat st {};
   if (!o.cmos.empty() && ::stat(o.cmos.c_str(), &st) != 0 && errno == ENOENT)
     return fail(io, "--cmos " + o.cmos + ": no such file (a report creates none)");
-  std::string error;
-  const report::Request req = report_request(o, error);
-  if (!error.empty()) return fail(io, error);
-  return write_report(o, req, io, "report");
+  const auto req = report_request(o);
+  if (!req) return fail(io, req.error().message());
+  return write_report(o, *req, io, "report");
 }
 
 }  // namespace gm::commands

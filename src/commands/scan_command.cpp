@@ -218,9 +218,9 @@ Scanned scan_one(const std::vector<Candidate>& candidates, std::size_t i, bool j
 
 int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   auto fail = [&](const std::string& line) { return command_error(io, "scan", line); };
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::ScanOptions> parsed;
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
-  const cli::Options& o = parsed.options;
+  const cli::ScanOptions& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
   std::vector<ScanFile> files;
   for (const std::string& arg : o.operands)

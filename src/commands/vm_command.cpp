@@ -50,7 +50,7 @@ std::optional<vm::PartitionGeometry> image_partitions(const std::string& image) 
   return vm::partition_geometry(d.first_sector).geometry;
 }
 
-VmOptions vm_options(const cli::Options& o) {
+VmOptions vm_options(const cli::VmOptions& o) {
   VmOptions v;
   v.path = o.operands.front();
   v.read = vm::ReadOptions::from_environment();
@@ -70,7 +70,7 @@ int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
   auto fail = [&](const std::string& line, int status = 2) {
     return command_error(io, "vm", line, status);
   };
-  cli::ParsedOptions parsed;
+  cli::Parsed<cli::VmOptions> parsed;
   if (auto done = parse_command("vm", args, kVmGroups, kVmUsage, io, parsed)) return *done;
   if (parsed.options.operands.size() != 1)
     return fail("give one VM folder or configuration file (try --help)");
@@ -86,12 +86,15 @@ int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (!a.done.empty())
     if (vm::ReadResult again = vm::read_vm(o.path, o.read); again.vm) a.vm = std::move(*again.vm);
   const std::string out = o.json ? report::vm_json(a) + "\n" : report::vm_text(a);
-  const std::string why = runner::write_checked(io.out, out);
+  const auto written = runner::write_checked(io.out, out);
   if (!a.error.empty()) return fail(a.error, a.status);
-  if (why.empty()) return 0;
+  if (written) return 0;
   std::string done;
-  for (const std::string& d : a.done) done += (done.empty() ? "; all the same: " : ", ") + d;
-  return fail(why + done, 1);
+  for (const std::string& d : a.done) {
+    done += done.empty() ? "; all the same: " : ", ";
+    done += d;
+  }
+  return fail(written.error().message() + done, 1);
 }
 
 }  // namespace gm::commands

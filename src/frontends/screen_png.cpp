@@ -1,7 +1,10 @@
-// The screen as a PNG picture, encoded by libpng.
+// The screen as a PNG picture, encoded by libpng. The web page's build has no libpng and
+// makes no pictures: there every picture counts as one that could not be encoded.
 #include "frontends/screen_png.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cstring>
 
@@ -9,6 +12,9 @@
 
 namespace gm::frontends {
 
+#ifdef __EMSCRIPTEN__
+std::string screen_png(const machine::ScreenView&) { return {}; }
+#else
 std::string screen_png(const machine::ScreenView& screen) {
   const std::vector<uint8_t> pixels = vga::render(screen);
   uint8_t colours[16 * 3];
@@ -35,5 +41,6 @@ std::string screen_png(const machine::ScreenView& screen) {
   out.resize(size);
   return out;
 }
+#endif
 
 }  // namespace gm::frontends

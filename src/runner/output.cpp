@@ -16,10 +16,10 @@ std::atomic<int> g_stdout_errno{0};
 // The stream whose failure was named already.
 std::atomic<std::FILE*> g_named{nullptr};
 
-std::string reason(std::FILE* out, int e) {
+machine::Error failure(std::FILE* out, int e) {
   const char* what = out == stdout ? "standard output" : "the output";
   if (e == 0 && out == stdout) e = g_stdout_errno.load();
-  return std::string(what) + ": " + (e != 0 ? std::strerror(e) : "a write failed");
+  return machine::Error{what, e != 0 ? std::strerror(e) : "a write failed", e};
 }
 
 }  // namespace
@@ -45,35 +45,35 @@ void keep_standard_output_errors() {
 #endif
 }
 
-std::string flush_checked(std::FILE* out) {
+machine::Result<void> flush_checked(std::FILE* out) {
   errno = 0;
   if (std::fflush(out) == 0 && std::ferror(out) == 0) return {};
   const int e = errno;
   g_named.store(out);
-  return reason(out, e);
+  return failure(out, e);
 }
 
-std::string write_checked(std::FILE* out, std::string_view text) {
+machine::Result<void> write_checked(std::FILE* out, std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
     const int e = errno;
     g_named.store(out);
-    return reason(out, e);
+    return failure(out, e);
   }
   return flush_checked(out);
 }
 
 int close_standard_output(int status, std::string_view command) {
   const bool named = g_named.load() == stdout;
-  std::string why = flush_checked(stdout);
-  if (why.empty() && std::fclose(stdout) != 0) why = reason(stdout, errno);
+  machine::Result<void> closed = flush_checked(stdout);
+  if (closed && std::fclose(stdout) != 0) closed = failure(stdout, errno);
   // The checked stream leaves the descriptor open: its close can fail too (a file system that
   // writes at close).
-  if (why.empty() && ::close(STDOUT_FILENO) != 0 && errno != EBADF) why = reason(stdout, errno);
-  if (why.empty()) return status;
+  if (closed && ::close(STDOUT_FILENO) != 0 && errno != EBADF) closed = failure(stdout, errno);
+  if (closed) return status;
   if (!named) {
     const std::string who = command.empty() ? "geomatch" : "geomatch " + std::string(command);
-    std::fprintf(stderr, "%s: %s\n", who.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), closed.error().message().c_str());
   }
   return status == 0 ? 1 : status;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/result.h"
+
 namespace gm::runner {
 
 // Standard output as a stream that keeps the reason of its first failed write (a full disk, a
@@ -13,12 +15,12 @@ namespace gm::runner {
 // in main.
 void keep_standard_output_errors();
 
-// Writes text to out and flushes it. Returns an empty string, or one line naming what failed
-// and why ("standard output: No space left on device"); then the failure counts as named, and
-// close_standard_output does not name it again.
-std::string write_checked(std::FILE* out, std::string_view text);
+// Writes text to out and flushes it. A failure names what failed and why ("standard output:
+// No space left on device"); then it counts as named, and close_standard_output does not name
+// it again.
+machine::Result<void> write_checked(std::FILE* out, std::string_view text);
 // Flushes out: the same for what was written to it before.
-std::string flush_checked(std::FILE* out);
+machine::Result<void> flush_checked(std::FILE* out);
 
 // The end of main: flushes and closes standard output. A failure of any write to it that was
 // not named yet is named on standard error ("geomatch[ COMMAND]: standard output: why"), and

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "frontends/console.h"
 #include "machine/frontend.h"
 #include "vga/vga.h"
 
 namespace gm::web {
 
-class WebFrontEnd final : public machine::FrontEnd {
+// The page is also the console of its runs: it has nothing to do before or after one.
+class WebFrontEnd final : public machine::FrontEnd, public frontends::Console {
  public:
+  machine::FrontEnd& front_end() override { return *this; }
   std::optional<uint8_t> read_key(const machine::ScreenView& screen) override;
   bool key_waiting() override;
   void pause(const machine::ScreenView& screen, int ms) override;

@@ -43,7 +43,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int gm_web_run() {
   }
   gm::web::WebFrontEnd front;
   gm::runner::HostIo io;
-  io.front = &front;
+  io.terminal = true;  // the page shows every run
+  io.console = &front;
   const int status = gm::runner::run_host(
       parsed.options, [] { gm::shell::main(); }, io);
   std::fflush(stdout);

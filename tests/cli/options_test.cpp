@@ -241,7 +241,7 @@ TEST(Options, TheVmCommandsOptions) {
   constexpr unsigned vm = kVmOptions | kOperands;
   const std::vector<const char*> all = {"vms/at",    "--roms", "roms",         "--drive", "1",
                                         "--install", "--json", "--disk-image", "c.chd"};
-  const ParsedOptions p = parse_options(all, vm);
+  const auto p = parse_options_as<VmOptions>(all, vm);
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.operands, std::vector<std::string>{"vms/at"});
   EXPECT_EQ(p.options.roms, "roms");
@@ -250,7 +250,7 @@ TEST(Options, TheVmCommandsOptions) {
   EXPECT_FALSE(p.options.setup);
   EXPECT_TRUE(p.options.json);
   EXPECT_EQ(p.options.disk_image, "c.chd");
-  EXPECT_TRUE(parse_options(std::vector<const char*>{"--setup"}, vm).options.setup);
+  EXPECT_TRUE(parse_options_as<VmOptions>(std::vector<const char*>{"--setup"}, vm).options.setup);
   const struct {
     std::vector<const char*> args;
     const char* error;
@@ -264,7 +264,7 @@ TEST(Options, TheVmCommandsOptions) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(joined(r.args));
-    EXPECT_EQ(parse_options(r.args, vm).error, r.error);
+    EXPECT_EQ(parse_options_as<VmOptions>(r.args, vm).error, r.error);
   }
 }
 
@@ -274,9 +274,9 @@ TEST(Options, ANewSetupsOptionsSetTheirFieldsOrNameWhatIsWrong) {
   const std::vector<const char*> args = {"vm",          "--new",     "--for",    "pcem:ami286",
                                          "--diskettes", "1.2m,360k", "--memory", "2m",
                                          "--display",   "mono",      "--yes"};
-  const auto p = parse_options(args, cmos);
+  const auto p = parse_options_as<CmosToolOptions>(args, cmos);
   ASSERT_EQ(p.error, "");
-  const Options& o = p.options;
+  const CmosToolOptions& o = p.options;
   EXPECT_TRUE(o.new_setup);
   EXPECT_TRUE(o.yes);
   EXPECT_EQ(o.setup_for, "pcem:ami286");
@@ -285,7 +285,7 @@ TEST(Options, ANewSetupsOptionsSetTheirFieldsOrNameWhatIsWrong) {
   EXPECT_EQ(o.setup_choices.memory_kib, 2048u);
   EXPECT_EQ(o.setup_choices.display, machine::DisplayKind::Mono);
   const std::vector<const char*> copy = {"to.nvr", "--copy-setup", "from.nvr"};
-  EXPECT_EQ(parse_options(copy, cmos).options.copy_setup, "from.nvr");
+  EXPECT_EQ(parse_options_as<CmosToolOptions>(copy, cmos).options.copy_setup, "from.nvr");
 
   const struct {
     std::vector<const char*> args;
@@ -304,8 +304,8 @@ TEST(Options, ANewSetupsOptionsSetTheirFieldsOrNameWhatIsWrong) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(joined(r.args));
-    EXPECT_EQ(parse_options(r.args, cmos).error.rfind(r.error, 0), 0u)
-        << parse_options(r.args, cmos).error;
+    EXPECT_EQ(parse_options_as<CmosToolOptions>(r.args, cmos).error.rfind(r.error, 0), 0u)
+        << parse_options_as<CmosToolOptions>(r.args, cmos).error;
   }
 }
 
