@@ -74,7 +74,7 @@ std::string write_file(const std::string& name, std::span<const uint8_t> bytes) 
 }
 
 std::vector<uint8_t> script(std::string_view keys) {
-  return frontends::parse_key_script(keys).bytes;
+  return frontends::parse_key_script(keys).value();
 }
 
 // What a run writes is removed, so that every run starts from the same files.
@@ -152,10 +152,10 @@ int run_input(Target target, std::span<const uint8_t> input) {
       o.keys = script(cmos_keys);
       break;
     case Target::keys: {
-      frontends::KeyScriptResult parsed = frontends::parse_key_script(
+      auto parsed = frontends::parse_key_script(
           std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
-      if (!parsed.error.empty()) return -1;
-      o.keys = std::move(parsed.bytes);
+      if (!parsed) return -1;
+      o.keys = std::move(*parsed);
       break;
     }
     case Target::disk_image:

@@ -168,8 +168,8 @@ constexpr OptionSpec kOptions[] = {
     {"--keys", "", "KEYS", kRunOptions,
      [](const OptionFields& f, const Given& g) -> std::string {
        auto parsed = frontends::parse_key_script(g.arg());
-       if (!parsed.error.empty()) return "--keys: " + parsed.error;
-       f.run->keys = std::move(parsed.bytes);
+       if (!parsed) return std::string("--keys: ").append(parsed.error().message());
+       f.run->keys = std::move(*parsed);
        return {};
      },
      "headless: type KEYS, stop when they run out; {} for special keys, << for a <",

@@ -46,54 +46,52 @@ std::string excerpt(std::string_view text) {
 
 }  // namespace
 
-KeyScriptResult parse_key_script(std::string_view script) {
-  KeyScriptResult out;
+machine::Result<std::vector<uint8_t>> parse_key_script(std::string_view script) {
+  std::vector<uint8_t> bytes;
   std::size_t i = 0;
   while (i < script.size()) {
     const auto c = static_cast<uint8_t>(script[i]);
     if (c == '<') {
       if (i + 1 < script.size() && script[i + 1] == '<') {
-        out.bytes.push_back('<');
+        bytes.push_back('<');
         i += 2;
         continue;
       }
       const auto close = script.find('>', i + 1);
       if (close == std::string_view::npos) {
-        out.error = "unclosed key name <" + excerpt(script.substr(i + 1)) + " at byte " +
-                    std::to_string(i + 1);
-        out.bytes.clear();
-        return out;
+        return machine::Error{{},
+                              "unclosed key name <" + excerpt(script.substr(i + 1)) + " at byte " +
+                                  std::to_string(i + 1)};
       }
       const auto name = script.substr(i + 1, close - i - 1);
       const machine::Key* k = machine::find_key(name);
       if (k == nullptr) {
-        out.error = name.size() > kExcerpt
-                        ? "unknown key name <" + excerpt(name) + " at byte " + std::to_string(i + 1)
-                        : "unknown key name <" + machine::printable(name) + ">";
-        out.bytes.clear();
-        return out;
+        return machine::Error{
+            {},
+            name.size() > kExcerpt
+                ? "unknown key name <" + excerpt(name) + " at byte " + std::to_string(i + 1)
+                : "unknown key name <" + machine::printable(name) + ">"};
       }
       const machine::KeyBytes typed = machine::dos_bytes(*k);
-      out.bytes.insert(out.bytes.end(), typed.begin(), typed.end());
+      bytes.insert(bytes.end(), typed.begin(), typed.end());
       i = close + 1;
       continue;
     }
     const std::size_t len = utf8_length(c);
     if (len == 1) {
-      out.bytes.push_back(c);
+      bytes.push_back(c);
       ++i;
       continue;
     }
     const int b = (len == 0 || i + len > script.size()) ? -1 : cp437_byte(script.substr(i, len));
     if (b < 0) {
-      out.error = "no code page 437 key for the character at byte " + std::to_string(i + 1);
-      out.bytes.clear();
-      return out;
+      return machine::Error{
+          {}, "no code page 437 key for the character at byte " + std::to_string(i + 1)};
     }
-    out.bytes.push_back(static_cast<uint8_t>(b));
+    bytes.push_back(static_cast<uint8_t>(b));
     i += len;
   }
-  return out;
+  return bytes;
 }
 
 }  // namespace gm::frontends

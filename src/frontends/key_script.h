@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/result.h"
+
 namespace gm::frontends {
 
-struct KeyScriptResult {
-  std::vector<uint8_t> bytes;  // DOS function 07h bytes (extended keys as 0, scan code)
-  std::string error;           // non-empty: the script is unusable (unknown key name, ...)
-};
-// Every character stands for itself, except <NAME> for a special key and << for a literal <.
-KeyScriptResult parse_key_script(std::string_view script);
+// The DOS function 07h bytes a script types (extended keys as 0, scan code), or why the script
+// is unusable (an unknown key name, ...). Every character stands for itself, except <NAME> for
+// a special key and << for a literal <.
+machine::Result<std::vector<uint8_t>> parse_key_script(std::string_view script);
 
 }  // namespace gm::frontends

@@ -94,8 +94,8 @@ machine::Result<void> read_keys_file(cli::Options& o) {
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   auto parsed = frontends::parse_key_script(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!parsed.error.empty()) return refused(parsed.error);
-  o.keys = std::move(parsed.bytes);
+  if (!parsed) return refused(parsed.error().message());
+  o.keys = std::move(*parsed);
   return {};
 }
 

@@ -42,8 +42,8 @@ TEST(KeyScript, TurnsCharactersAndNamesIntoDosKeyBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE("script: " + c.script);
     const auto r = parse_key_script(c.script);
-    EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.bytes, c.bytes);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(*r, c.bytes);
   }
 }
 
@@ -60,8 +60,8 @@ TEST(KeyScript, RefusesUnknownNamesNamingThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE("script: " + c.script);
     const auto r = parse_key_script(c.script);
-    EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
-    EXPECT_TRUE(r.bytes.empty());
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find(c.named), std::string::npos) << r.error().message();
   }
 }
 
@@ -81,19 +81,21 @@ TEST(KeyScript, ErrorsQuoteAShortExcerptAtTheFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(parse_key_script(c.script).error, c.error);
+    const auto r = parse_key_script(c.script);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), c.error);
   }
 }
 
 TEST(KeyScript, InvalidUtf8IsRefused) {
   const std::string truncated = "a\xC3";
-  EXPECT_FALSE(parse_key_script(truncated).error.empty());
+  EXPECT_FALSE(parse_key_script(truncated));
   const std::string stray = "\x82";
-  EXPECT_FALSE(parse_key_script(stray).error.empty());
+  EXPECT_FALSE(parse_key_script(stray));
   const std::string overlong = "\xE0\x83\xA9";  // é in three bytes
-  EXPECT_FALSE(parse_key_script(overlong).error.empty());
+  EXPECT_FALSE(parse_key_script(overlong));
   const std::string broken = "\xC3\x41";  // a lead byte, then no continuation
-  EXPECT_FALSE(parse_key_script(broken).error.empty());
+  EXPECT_FALSE(parse_key_script(broken));
 }
 
 TEST(HeadlessFrontEnd, GivesOneKeyPerReadAndNothingAfterTheScript) {

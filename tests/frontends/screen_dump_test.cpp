@@ -149,7 +149,7 @@ TEST(TerminalKeys, EveryNamedKeyCanBeTypedWithTheScriptsBytes) {
   for (const machine::Key& k : machine::kKeys) {
     SCOPED_TRACE(std::string(k.name));
     const std::string name = std::string("<").append(k.name).append(">");
-    const std::vector<uint8_t> scripted = parse_key_script(name).bytes;
+    const std::vector<uint8_t> scripted = parse_key_script(name).value();
     bool typed = !k.extended() && dos_key_bytes(false, k.ascii) == std::deque<uint8_t>{k.ascii};
     for (int code = KEY_MIN; code <= KEY_MAX && !typed; ++code) {
       const std::deque<uint8_t> bytes = dos_key_bytes(true, static_cast<unsigned>(code));

@@ -94,7 +94,7 @@ struct Script {
 // A script's keys, with the screen (characters and attributes) seen at every key read.
 class Recorder final : public machine::FrontEnd {
  public:
-  explicit Recorder(const std::string& keys) : keys_(frontends::parse_key_script(keys).bytes) {}
+  explicit Recorder(const std::string& keys) : keys_(frontends::parse_key_script(keys).value()) {}
   std::optional<uint8_t> read_key(const machine::ScreenView& screen) override {
     seen += frontends::screen_text(screen) + frontends::screen_attrs(screen);
     return keys_.read_key(screen);

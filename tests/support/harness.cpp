@@ -23,8 +23,8 @@ TestPc::~TestPc() { shell::reset_program_state(); }
 
 void TestPc::add_keys(std::string_view script) {
   auto parsed = frontends::parse_key_script(script);
-  if (!parsed.error.empty()) throw std::invalid_argument(parsed.error);
-  front_.add_keys(parsed.bytes);
+  if (!parsed) throw std::invalid_argument(parsed.error().message());
+  front_.add_keys(*parsed);
 }
 
 std::optional<machine::RunEnd> TestPc::run(const std::function<void()>& fn) {
