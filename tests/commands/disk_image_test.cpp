@@ -78,25 +78,13 @@ std::vector<uint8_t> hdx(uint32_t c, uint32_t h, uint32_t s, uint64_t data, std:
   return b;
 }
 
-// A raw disk of c/h/s whose one partition fills it, its end given in CHS and LBA.
+// A raw disk of c/h/s whose one partition fills it, its end given in CHS and LBA (the LBA
+// count 100 sectors too long when lying).
 std::vector<uint8_t> raw(unsigned c, unsigned h, unsigned s, bool lying = false) {
   std::vector<uint8_t> b(std::size_t{c} * h * s * 512, 0);
-  uint8_t* e = &b[446];
-  e[0] = 0x80;
-  e[1] = 1;  // starts at 0/1/1
-  e[2] = 1;
-  e[4] = 0x06;
-  const unsigned end_c = c - 1, end_h = h - 1;
-  e[5] = static_cast<uint8_t>(end_h);
-  e[6] = static_cast<uint8_t>(s | ((end_c >> 2) & 0xC0));
-  e[7] = static_cast<uint8_t>(end_c & 0xFF);
-  const uint32_t first = s, count = c * h * s - s + (lying ? 100 : 0);
-  for (int i = 0; i < 4; ++i) {
-    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
-    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
-  }
-  b[510] = 0x55;
-  b[511] = 0xAA;
+  const std::vector<uint8_t> first = test::partitioned_sector(c, h, s);
+  std::copy(first.begin(), first.end(), b.begin());
+  if (lying) put_le(b, 446 + 12, c * h * s - 63 + 100, 4);
   return b;
 }
 
