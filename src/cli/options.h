@@ -126,7 +126,7 @@ struct CmosToolOptions : PcOptions, SetupOptions {
 };
 
 // geomatch vm PATH: an emulator's VM, and what to do with its disks' types.
-struct VmOptions {
+struct VmOptions : SetupOptions {
   std::string roms;                   // --roms DIR: a ROM folder laid out as the emulator keeps it
   std::optional<int> drive;           // --drive N: the BIOS's fixed disk 0 or 1
   bool install = false;               // --install

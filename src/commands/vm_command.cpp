@@ -11,12 +11,15 @@
 #include "report/vm_answer.h"
 #include "runner/output.h"
 #include "vm/disk_fit.h"
+#include "vm/machines.h"
+#include "vm/setup_choices.h"
 #include "vm/vm.h"
 
 namespace gm::commands {
 namespace {
 
-constexpr unsigned kVmGroups = cli::kVmOptions | cli::kInfoOptions | cli::kOperands;
+constexpr unsigned kVmGroups =
+    cli::kVmOptions | cli::kSetupOptions | cli::kInfoOptions | cli::kOperands;
 
 constexpr const char* kVmUsage =
     "Usage: geomatch vm PATH [--roms DIR] [--drive N] [--install | --setup] [--json]\n"
@@ -24,7 +27,8 @@ constexpr const char* kVmUsage =
     "file) holds: its BIOS files, the CMOS file the emulator reads and each fixed\n"
     "disk, and this BIOS's type for each disk (exact first, then the user type, then\n"
     "the best). --install installs the types into the CMOS file, --setup writes a new\n"
-    "complete setup with them where the file holds none.\n";
+    "complete setup with them where the file holds none (the machine's diskettes,\n"
+    "memory and display, or those --diskettes, --memory and --display give).\n";
 
 // What the command is asked, from its options.
 struct VmOptions {
@@ -64,6 +68,17 @@ VmOptions vm_options(const cli::VmOptions& o) {
   return v;
 }
 
+// The user's choices over the machine's own diskettes, memory and display in a new setup.
+void choose_setup(const vm::SetupChoices& choices, vm::Vm& v) {
+  vm::NewSetup s{v.setup, {}, v.emulator, false};
+  if (const vm::MachineEntry* m = vm::find_machine(v.emulator, v.machine))
+    s.remaps_top = m->remaps_top;
+  vm::apply_choices(choices, s);
+  v.setup = s.setup;
+}
+
+bool any_choice(const vm::SetupChoices& c) { return c.diskettes || c.memory_kib || c.display; }
+
 }  // namespace
 
 int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
@@ -74,10 +89,13 @@ int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (auto done = parse_command("vm", args, kVmGroups, kVmUsage, io, parsed)) return *done;
   if (parsed.options.operands.size() != 1)
     return fail("give one VM folder or configuration file (try --help)");
+  if (any_choice(parsed.options.setup_choices) && !parsed.options.setup)
+    return fail("--diskettes, --memory and --display choose what --setup writes: give --setup too");
   const VmOptions o = vm_options(parsed.options);
   vm::ReadResult read = vm::read_vm(o.path, o.read);
   if (!read.vm) return fail(read.error);
   for (vm::Drive& d : read.vm->drives) d.partitions = image_partitions(d.image);
+  choose_setup(parsed.options.setup_choices, *read.vm);
   frontends::HeadlessFrontEnd front;
   report::VmAnswer a = report::answer_vm(std::move(*read.vm), o.request, front);
   // A refusal comes before anything is written: its reason alone.

@@ -211,6 +211,33 @@ TEST(VmCommand, FindsReportsAndInstallsOnEachEmulatorsVm) {
   }
 }
 
+// A new setup takes the diskettes, memory and display the user chooses over the machine's.
+TEST(VmCommand, ANewSetupTakesTheChosenDiskettesMemoryAndDisplay) {
+  GM_NEEDS_TEST_ROMS();
+  const VmCase& mame = kCases[std::size(kCases) - 1];  // a file of zeros: no setup yet
+  ASSERT_TRUE(mame.blank);
+  const VmFolder f;
+  std::vector<std::string> args = mame.make(f);
+  for (const char* a :
+       {"--setup", "--diskettes", "1.2m,360k", "--memory", "4m", "--display", "mono"})
+    args.emplace_back(a);
+  const Result r = run_vm(f, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> b = read_bytes(f.at(mame.cmos));
+  ASSERT_EQ(b.size(), 64u);
+  EXPECT_TRUE(machine::cmos_checksum_ok(b));
+  EXPECT_EQ(b[0x10], 0x21);         // A 1.2 MB, B 360 KB
+  EXPECT_EQ(b[0x14] & 0x30, 0x30);  // a monochrome display
+  EXPECT_EQ(b[0x15] | b[0x16] << 8, 640);
+  EXPECT_GE(b[0x17] | b[0x18] << 8, 3 * 1024 - 384);  // the rest of 4 MiB above 1 MiB
+  EXPECT_EQ(b[0x12] >> 4, 8);                         // and the drive's type
+
+  // Without --setup the choices have nothing to go into.
+  const Result alone = run_vm(f, {f.dir.path(), "--memory", "4m"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_TRUE(has(alone.err, "give --setup too")) << alone.err;
+}
+
 TEST(VmCommand, EveryMissingPieceIsNamedAndOneTheTypeNeedsRefusesAnInstallation) {
   struct Case {
     const char* what;
