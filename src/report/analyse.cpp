@@ -129,6 +129,13 @@ float sectors(const bt::bios_type_rec& e) {
 
 float megabytes(const bt::bios_type_rec& e) { return cat::megabytes(sectors(e)); }
 
+void read_cmos_drives(CmosDrive (&drives)[2]) {
+  system::read_types();
+  const int16_t types[2] = {system::state.drivec, system::state.drived};
+  for (int d = 0; d < 2; ++d)
+    drives[d] = {types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
+}
+
 Result analyse(const Request& request) {
   Result out;
   Analysis& a = out.analysis;
@@ -149,13 +156,7 @@ Result analyse(const Request& request) {
     a.custom = bt::find_custom_text();
   }
   a.cmos = request.cmos;
-  if (a.cmos) {
-    system::read_types();
-    a.drives[0] = {system::state.drivec,
-                   system::state.drivec > 0 ? system::installed_entry(0) : bt::bios_type_rec{}};
-    a.drives[1] = {system::state.drived,
-                   system::state.drived > 0 ? system::installed_entry(1) : bt::bios_type_rec{}};
-  }
+  if (a.cmos) read_cmos_drives(a.drives);
 
   if (!request.best) return out;
   const bt::TypeTable table = bt::read_type_table();  // one table for all the drives

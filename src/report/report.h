@@ -96,6 +96,10 @@ struct Result {
 };
 Result analyse(const Request& request);
 
+// The drive types in the current machine's CMOS, with the geometry its BIOS gives them (the
+// table located first).
+void read_cmos_drives(CmosDrive (&drives)[2]);
+
 // Facts the host knows about the machine, printed with the analysis.
 struct Source {
   std::string machine;  // "built-in", or the ROM files as given

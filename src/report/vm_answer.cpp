@@ -131,31 +131,23 @@ bool selected(const VmDrive& d, const VmRequest& request) {
   return d.bios_drive >= 0 && (request.drive < 0 || d.bios_drive == request.drive);
 }
 
-// The drive types in the current machine's CMOS, with the geometry the BIOS gives them.
-void read_cmos_drives(VmAnswer& a) {
-  system::read_types();
-  const int16_t types[2] = {system::state.drivec, system::state.drived};
-  for (int d = 0; d < 2; ++d)
-    a.cmos_drives[d] =
-        CmosDrive{types[d], types[d] > 0 ? system::installed_entry(d) : bt::bios_type_rec{}};
-}
-
 // Reads the machine the context built: its class, table and family, the CMOS drive types where
-// the file holds a valid setup, and each selected drive's type.
+// the file holds a valid setup (as report reads them), and each selected drive's type.
 void analyse_machine(machine::EmulatedPc& pc, bool cmos_valid, const VmRequest& request,
                      VmAnswer& a) {
   pc.set_user_types(bt::recognise_bios_family().user);  // as a real BIOS knows its own
   a.analysed = true;
-  a.probe = system::probe();
-  const bt::BiosFamily& family = bt::bios_family();
-  if (family.known) a.family = family.name;
-  if (a.probe.at == 1) {
-    a.search = bt::locate_table();
-    bt::counttypes();
-    a.table = bt::state.start_type_ptr;
-    a.num_types = bt::state.num_types;
-  }
-  if (cmos_valid) read_cmos_drives(a);
+  if (const bt::BiosFamily& family = bt::bios_family(); family.known) a.family = family.name;
+  Request facts;
+  facts.cmos = cmos_valid;
+  facts.best = false;
+  facts.types = false;
+  const Analysis m = analyse(facts).analysis;
+  a.probe = m.probe;
+  a.search = m.search;
+  a.table = m.table;
+  a.num_types = m.num_types;
+  if (cmos_valid) std::copy(std::begin(m.drives), std::end(m.drives), a.cmos_drives);
   const bt::TypeTable table = bt::read_type_table();
   for (VmDrive& d : a.drives) {
     if (!selected(d, request)) continue;
@@ -359,7 +351,9 @@ VmAnswer answer_vm(vm::Vm v, const VmRequest& request, machine::FrontEnd& front)
   }
   // the drive types as the next power-on finds them
   pc.power_on();
-  read_cmos_drives(a);
+  CmosDrive now[2];
+  read_cmos_drives(now);
+  std::copy(std::begin(now), std::end(now), a.cmos_drives);
   return a;
 }
 

@@ -33,14 +33,6 @@ struct HostResult {
   std::string screen;
 };
 
-std::string contents(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  for (int ch; (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
-  return s;
-}
-
 // Runs the whole program headless with args, as the executable would.
 HostResult run_program(const TempDir& dir, std::vector<std::string> args) {
   // The screen to standard output: a dump file would take steps of the injected faults too.

@@ -20,6 +20,8 @@
 namespace gm::runner {
 namespace {
 
+using test::contents;
+
 // What the runner asked of the console, in order; with how much standard error held then.
 class RecordingConsole final : public frontends::Console, public machine::FrontEnd {
  public:
@@ -57,14 +59,6 @@ class RecordingConsole final : public frontends::Console, public machine::FrontE
   bool covers_;
   std::string problem_;
 };
-
-std::string contents(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  for (int ch; (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
-  return s;
-}
 
 class ConsoleRun : public ::testing::Test {
  protected:

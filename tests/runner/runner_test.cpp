@@ -20,6 +20,8 @@
 namespace gm::runner {
 namespace {
 
+using test::contents;
+
 namespace fs = std::filesystem;
 using machine::EndReason;
 using machine::RunEnd;
@@ -111,13 +113,6 @@ class HostRun : public ::testing::Test {
     const auto parsed = cli::parse_options(args);
     EXPECT_EQ(parsed.error, "");
     return run_host(parsed.options, program, io_);
-  }
-  static std::string contents(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
-    return s;
   }
   std::string out() { return contents(out_); }
   void fresh_err() {
