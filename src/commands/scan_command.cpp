@@ -222,17 +222,27 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const cli::ScanOptions& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
-  std::vector<ScanFile> files;
-  for (const std::string& arg : o.operands)
-    if (std::string e = collect(arg, files); !e.empty()) return fail(e);
-  const std::vector<Candidate> candidates = pair_up(std::move(files));
+  std::vector<Candidate> candidates;
+  std::string refused;  // a named file or folder that is not there
+  // The files found, paired, and the table's head printed: on this thread while the pool's
+  // threads start.
+  auto find = [&]() -> std::size_t {
+    std::vector<ScanFile> files;
+    for (const std::string& arg : o.operands)
+      if (std::string e = collect(arg, files); !e.empty()) {
+        refused = std::move(e);
+        return 0;
+      }
+    candidates = pair_up(std::move(files));
+    if (!o.json)
+      std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
+                   "USER TYPE", "REAL", "IMAGE");
+    return candidates.size();
+  };
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;
   std::map<std::string, std::size_t> by_class, by_class_id;
-  if (!o.json)
-    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
-                 "USER TYPE", "REAL", "IMAGE");
   auto print = [&](const Scanned& s) {
     std::fwrite(s.line.data(), 1, s.line.size(), io.out);
     if (!s.image) {
@@ -284,9 +294,17 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
   // The images are read and analysed on the pool's threads, this one among them; here they are
-  // printed in order.
+  // printed in order. For a folder or several files the threads start while the files are
+  // found, and each analyses the built-in machine meanwhile, so that its first image finds the
+  // code and memory ready.
+  std::error_code ec;
+  const bool many = o.operands.size() > 1 || fs::is_directory(o.operands[0], ec);
+  auto warm = [] {
+    report::Analysis a;
+    (void)analyse_image(machine::builtin_rom(), false, a);
+  };
   in_order<Scanned>(
-      candidates.size(), [&](std::size_t i) { return scan_one(candidates, i, o.json); },
+      many, find, warm, [&](std::size_t i) { return scan_one(candidates, i, o.json); },
       [&](std::size_t i, Scanned s) {
         if (bar) progress(i, candidates.size());
         if (!s.chip.empty()) hold_until = std::max(hold_until, candidates[i].group_end);
@@ -294,6 +312,7 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
         held.emplace_back(i, std::move(s));
         if (i >= hold_until) release();
       });
+  if (!refused.empty()) return fail(refused);
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {
