@@ -4,14 +4,12 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "biostable/state.h"
 #include "catalogue/catalogue.h"
 #include "report/report.h"
+#include "report/shared_memo.h"
 
 namespace gm::report {
 
@@ -111,9 +109,7 @@ Answer answer_geometry(const bt::TypeTable& table, const Geometry& g) {
 
 // The answers for every catalogue row, in order. They follow from the table's types 1 to
 // num_types (the entries, and which of them the BIOS's family refuses) and whether the BIOS
-// offers a user type, nothing else: a scan meets one table in many images (a maker's BIOS
-// versions share theirs), so they are worked out once for each table met in the process, by the
-// thread that first meets it, and copied for the others.
+// offers a user type, nothing else: worked out once for each table a process meets.
 std::vector<Answer> all_rows(bool user_type) {
   struct Key {
     std::vector<std::array<uint8_t, machine::kDiskEntryBytes>> entries;
@@ -125,21 +121,14 @@ std::vector<Answer> all_rows(bool user_type) {
   key.entries.reserve(static_cast<std::size_t>(std::max(0, int{bt::state.num_types})));
   for (int n = 1; n <= bt::state.num_types; ++n)
     key.entries.push_back(machine::encode_disk_entry(bt::read_type(bt::type_ptr(n))));
-  static std::mutex lock;
-  static std::map<Key, std::shared_ptr<const std::vector<Answer>>> known;
-  constexpr std::size_t kMostKnown = 256;  // tables of some 30 KB of answers each
-  {
-    const std::lock_guard hold(lock);
-    if (const auto it = known.find(key); it != known.end()) return *it->second;
-  }
-  const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
-  auto rows = std::make_shared<std::vector<Answer>>();
-  rows->reserve(static_cast<std::size_t>(cat::numdrives));
-  for (int i = 0; i < cat::numdrives; ++i) rows->push_back(answer_model(table, i, user_type));
-  const std::lock_guard hold(lock);
-  if (known.size() >= kMostKnown) known.clear();
-  known.emplace(std::move(key), rows);
-  return *rows;
+  static SharedMemo<Key, std::vector<Answer>> memo;  // some 30 KB a table
+  return *memo.get(key, [&] {
+    const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
+    std::vector<Answer> rows;
+    rows.reserve(static_cast<std::size_t>(cat::numdrives));
+    for (int i = 0; i < cat::numdrives; ++i) rows.push_back(answer_model(table, i, user_type));
+    return rows;
+  });
 }
 
 bool same_code(const std::string& wanted, const char* code) {
