@@ -4,6 +4,7 @@
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 #include <algorithm>
@@ -292,6 +293,14 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   // the system costs every processor running the scan a flush of its address cache.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  // The same for the threads' stacks: an analysis goes a few KiB deep, and stacks of 1 MiB
+  // rather than the system's 8 MiB all fit the C library's cache of ended threads' stacks
+  // (40 MiB), so that joining the threads gives none back.
+  if (pthread_attr_t attr; pthread_attr_init(&attr) == 0) {
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  }
 #endif
   // The images are read and analysed on the pool's threads, this one among them; here they are
   // printed in order. For a folder or several files the threads start while the files are

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "biostable/state.h"
@@ -110,7 +111,7 @@ Answer answer_geometry(const bt::TypeTable& table, const Geometry& g) {
 // The answers for every catalogue row, in order. They follow from the table's types 1 to
 // num_types (the entries, and which of them the BIOS's family refuses) and whether the BIOS
 // offers a user type, nothing else: worked out once for each table a process meets.
-std::vector<Answer> all_rows(bool user_type) {
+std::shared_ptr<const std::vector<Answer>> all_rows(bool user_type) {
   struct Key {
     std::vector<std::array<uint8_t, machine::kDiskEntryBytes>> entries;
     std::array<uint8_t, 2> refused;
@@ -122,7 +123,7 @@ std::vector<Answer> all_rows(bool user_type) {
   for (int n = 1; n <= bt::state.num_types; ++n)
     key.entries.push_back(machine::encode_disk_entry(bt::read_type(bt::type_ptr(n))));
   static SharedMemo<Key, std::vector<Answer>> memo;  // some 30 KB a table
-  return *memo.get(key, [&] {
+  return memo.get(key, [&] {
     const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
     std::vector<Answer> rows;
     rows.reserve(static_cast<std::size_t>(cat::numdrives));
@@ -189,17 +190,19 @@ Result analyse(const Request& request) {
 
   if (!request.best) return out;
   if (request.geometry) {
-    a.answers.push_back(answer_geometry(bt::read_type_table(), *request.geometry));
+    a.answers = std::vector<Answer>{answer_geometry(bt::read_type_table(), *request.geometry)};
   } else if (request.model.empty()) {
-    a.answers = all_rows(a.custom.has_value());
+    a.answers = Answers(all_rows(a.custom.has_value()));
   } else {
     const bt::TypeTable table = bt::read_type_table();
+    std::vector<Answer> named;
     for (int i = 0; i < cat::numdrives; ++i) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
       if (same_code(request.model, code))
-        a.answers.push_back(answer_model(table, i, a.custom.has_value()));
+        named.push_back(answer_model(table, i, a.custom.has_value()));
     }
+    a.answers = std::move(named);
     if (a.answers.empty())
       out.error = "--model " + request.model + ": no such model in the catalogue";
   }

@@ -264,20 +264,10 @@ std::string best_text(const Analysis& a) {
 }
 
 void best_members(JsonOut& out, const Analysis& a) {
-  out.raw_member("best");
-  // A drive named by its geometry is not a catalogue row: its answer is written as it comes.
-  if (a.answers.size() == 1 && a.answers[0].row < 0) {
-    out.raw(best_text(a));
-    return;
-  }
-  // All that the list is written from: the rows' own texts are the same in every report.
-  using Key = std::vector<std::tuple<int, bool, int, std::array<uint8_t, 16>>>;
-  Key key;
-  key.reserve(a.answers.size());
-  for (const Answer& r : a.answers)
-    key.emplace_back(r.row, r.custom.has_value(), r.type, machine::encode_disk_entry(r.entry));
-  static SharedMemo<Key, std::string, 64> memo;  // some 45 KB a list
-  out.raw(*memo.get(key, [&] { return best_text(a); }));
+  // The list is the same for every analysis that shares it (the rows' own texts are the same in
+  // every report); the memo's key keeps the list, so that no other takes its place.
+  static SharedMemo<std::shared_ptr<const std::vector<Answer>>, std::string, 64> memo;
+  out.raw_member("best").raw(*memo.get(a.answers.shared(), [&] { return best_text(a); }));
 }
 
 }  // namespace
