@@ -41,6 +41,9 @@ void read_floor(benchmark::State& state, std::size_t bytes);
 
 // A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made at the first call.
 const std::string& scan_folder();
+// A folder of 50 copies of the folder of real images, each in a folder of its own, made at the
+// first call; empty when the real images are not there.
+const std::string& real_scan_folder();
 
 // Starts argv[0] with its arguments, output to /dev/null, and waits for it; the exit status.
 int run_process(const std::vector<std::string>& argv);
