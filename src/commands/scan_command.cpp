@@ -88,7 +88,8 @@ std::string files_column(const Files& f) {
 // What the scan prints for one image or pair, and what its summary counts.
 struct Scanned {
   std::string line;
-  bool image = false;  // a BIOS image, analysed; otherwise skipped
+  report::Pieces pieces;  // or, an image's JSON line, these one after the other
+  bool image = false;     // a BIOS image, analysed; otherwise skipped
   bool pair = false, table = false, user_type = false;
   std::string machine_class;
   const char* class_id = "";
@@ -144,7 +145,7 @@ Scanned describe(const Files& f, std::vector<uint8_t> image, bool json) {
     report::Source source;
     source.machine = files_text(f);
     const report::ScanPairing pairing{f.by_content ? "content" : "name"};
-    s.line = report::scan_image_line(f.paths, a, source, s.pair ? &pairing : nullptr);
+    s.pieces = report::scan_image_line(f.paths, a, source, s.pair ? &pairing : nullptr);
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
@@ -246,6 +247,7 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   std::map<std::string, std::size_t> by_class, by_class_id;
   auto print = [&](const Scanned& s) {
     std::fwrite(s.line.data(), 1, s.line.size(), io.out);
+    for (const auto& piece : s.pieces) std::fwrite(piece->data(), 1, piece->size(), io.out);
     if (!s.image) {
       ++skipped;
       return;

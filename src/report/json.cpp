@@ -138,7 +138,7 @@ void table_members(JsonOut& out, const Analysis& a) {
   for (const ListedType& t : a.types)
     key.types.emplace_back(t.type, machine::encode_disk_entry(t.entry), t.real, t.refusal);
   static SharedMemo<Key, std::string> memo;
-  out.raw_member("table").raw(*memo.get(key, [&] { return table_text(a); }));
+  out.shared("table", memo.get(key, [&] { return table_text(a); }));
 }
 
 void user_type_members(JsonOut& out, const Analysis& a) {
@@ -267,7 +267,7 @@ void best_members(JsonOut& out, const Analysis& a) {
   // The list is the same for every analysis that shares it (the rows' own texts are the same in
   // every report); the memo's key keeps the list, so that no other takes its place.
   static SharedMemo<std::shared_ptr<const std::vector<Answer>>, std::string, 64> memo;
-  out.raw_member("best").raw(*memo.get(a.answers.shared(), [&] { return best_text(a); }));
+  out.shared("best", memo.get(a.answers.shared(), [&] { return best_text(a); }));
 }
 
 }  // namespace
@@ -294,7 +294,7 @@ void json(JsonOut& out, const Analysis& a, const Request& request, const Source&
 std::string json(const Analysis& a, const Request& request, const Source& source) {
   JsonOut out;
   json(out, a, request, source);
-  return std::string(out.str());
+  return out.text();
 }
 
 }  // namespace gm::report

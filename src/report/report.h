@@ -160,8 +160,9 @@ struct ScanSummary {
 struct ScanPairing {
   const char* paired_by = "name";
 };
-std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
-                            const Source& source, const ScanPairing* pairing = nullptr);
+// The image's line in pieces (what it shares with other reports held, not copied).
+Pieces scan_image_line(const std::vector<std::string>& files, const Analysis& a,
+                       const Source& source, const ScanPairing* pairing = nullptr);
 std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason);
 std::string scan_summary_line(const ScanSummary& summary);
 
