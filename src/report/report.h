@@ -89,7 +89,9 @@ class Answers {
   const Answer& operator[](std::size_t i) const { return (*list_)[i]; }
   const Answer& front() const { return list_->front(); }
   [[nodiscard]] const Answer* begin() const { return list_ ? list_->data() : nullptr; }
-  [[nodiscard]] const Answer* end() const { return begin() + size(); }
+  [[nodiscard]] const Answer* end() const {
+    return list_ ? list_->data() + list_->size() : nullptr;
+  }
   // The list itself: the same object for every analysis that shares it.
   [[nodiscard]] const std::shared_ptr<const std::vector<Answer>>& shared() const { return list_; }
 
