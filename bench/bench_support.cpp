@@ -83,15 +83,39 @@ int run_process(const std::vector<std::string>& argv) {
 
 // A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made for this run (a
 // folder of its own, removed at the end).
-const std::string& scan_folder() {
-  static const std::string* const dir = [] {
-    auto* d = new std::string(std::filesystem::temp_directory_path().string() +
-                              "/geomatch-bench-XXXXXX");  // kept to the end, then removed
-    if (::mkdtemp(d->data()) == nullptr) throw std::runtime_error("mkdtemp: no folder to scan");
+namespace {
+
+// A folder of its own for this run, removed at the end.
+std::string* temp_folder() {
+  static auto* const made = new std::vector<std::string>;  // kept to the end, then removed
+  auto* d =
+      new std::string(std::filesystem::temp_directory_path().string() + "/geomatch-bench-XXXXXX");
+  if (::mkdtemp(d->data()) == nullptr) throw std::runtime_error("mkdtemp: no folder to scan");
+  if (made->empty())
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(scan_folder(), ec);
+      for (const std::string& f : *made) std::filesystem::remove_all(f, ec);
     });
+  made->push_back(*d);
+  return d;
+}
+
+}  // namespace
+
+const std::string& real_scan_folder() {
+  static const std::string* const dir = [] {
+    if (!std::filesystem::exists(roms_dir() + "/ami-286.bin")) return new std::string;
+    std::string* d = temp_folder();
+    for (int i = 0; i < 50; ++i)
+      std::filesystem::copy(roms_dir(), *d + "/copy" + std::to_string(10 + i));
+    return d;
+  }();
+  return *dir;
+}
+
+const std::string& scan_folder() {
+  static const std::string* const dir = [] {
+    std::string* d = temp_folder();
     const std::vector<uint8_t> rom = machine::builtin_rom();
     for (int i = 0; i < 500; ++i) {
       std::ofstream out(*d + "/image" + std::to_string(1000 + i) + ".bin", std::ios::binary);

@@ -41,6 +41,12 @@ void read_floor(benchmark::State& state, std::size_t bytes);
 
 // A folder of 500 copies of the built-in ROM, each a 64 KiB image file, made at the first call.
 const std::string& scan_folder();
+// A folder like a collection of real images: 50 copies of the folder of real images, each in a
+// folder of its own (so that the pairs are found), of every class, with and without a table and
+// a user-definable type, and a file that is no image. Made at the first call; empty when the
+// real images are not there. (In scan_folder every image has a table and a user-definable
+// type: each JSON line holds the best type of every model.)
+const std::string& real_scan_folder();
 
 // Starts argv[0] with its arguments, output to /dev/null, and waits for it; the exit status.
 int run_process(const std::vector<std::string>& argv);

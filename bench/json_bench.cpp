@@ -3,7 +3,6 @@
 // report --json against the text report.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,29 +10,6 @@
 
 namespace gm::bench {
 namespace {
-
-// A folder like a collection of real images: fifty copies of the real images (each copy in a
-// folder of its own, so that the pairs are found), of every class, with and without a table
-// and a user-definable type. Empty when the real images are not there. (In scan_folder every
-// image has a table and a user-definable type: each JSON line holds the best type of every
-// model.)
-const std::string& real_folder() {
-  static const std::string dir = [] {
-    namespace fs = std::filesystem;
-    if (!fs::is_directory(roms_dir())) return std::string();
-    std::string d = fs::temp_directory_path().string() + "/geomatch-bench-json-real";
-    for (int i = 0; i < 50; ++i) {
-      const std::string copy = d + "/copy" + std::to_string(100 + i);
-      fs::create_directories(copy);
-      for (const auto& e : fs::directory_iterator(roms_dir()))
-        if (e.path().extension() == ".bin")
-          fs::copy_file(e.path(), copy + "/" + e.path().filename().string(),
-                        fs::copy_options::overwrite_existing);
-    }
-    return d;
-  }();
-  return dir;
-}
 
 double ms_of(const std::vector<std::string>& argv) {
   const auto from = std::chrono::steady_clock::now();
@@ -77,11 +53,12 @@ BENCHMARK(scan_json)
     ->Unit(benchmark::kMillisecond);
 
 void scan_real_json(benchmark::State& s) {
-  if (real_folder().empty()) {
+  if (real_scan_folder().empty()) {
     s.SkipWithError("the real images are not there (GEOMATCH_TEST_ROMS)");
     return;
   }
-  side_by_side(s, {GM_BINARY, "scan", real_folder()}, {GM_BINARY, "scan", "--json", real_folder()});
+  side_by_side(s, {GM_BINARY, "scan", real_scan_folder()},
+               {GM_BINARY, "scan", "--json", real_scan_folder()});
 }
 BENCHMARK(scan_real_json)
     ->Name("scan-real-images-x50-json/side-by-side-with-text")

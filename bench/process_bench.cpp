@@ -87,8 +87,8 @@ BENCHMARK(terminal_step)->Name("browser-down-in-a-terminal")->Iterations(8)->Use
 void scan_folder_once() {
   benchmark::DoNotOptimize(run_process({GM_BINARY, "scan", scan_folder()}));
 }
-void scan_folder_with(const char* program, bool json) {
-  std::vector<std::string> argv{program, "scan", scan_folder()};
+void scan_folder_with(const char* program, const std::string& folder, bool json) {
+  std::vector<std::string> argv{program, "scan", folder};
   if (json) argv.push_back("--json");
   benchmark::DoNotOptimize(run_process(argv));
 }
@@ -202,11 +202,16 @@ BENCHMARK(scan_ratio)
 // scripts/bench --before REV builds one): each round runs both, text and JSON, one after the
 // other and in turn first, so that both meet the same load. The counters give the medians of
 // all runs, each build's JSON scan over its text scan, and this build's text scan over the
-// earlier one's (after_per_before).
-void scan_before_after(benchmark::State& s) {
+// earlier one's (after_per_before). On the 500 copies of the built-in ROM, and on 50 copies of
+// the real images (as a collection holds them: many tables, pairs, files that are no image).
+void scan_before_after(benchmark::State& s, const std::string& (*folder)()) {
   const char* before = std::getenv("GM_BENCH_BEFORE");
   if (before == nullptr) {
     s.SkipWithError("no earlier build to compare with (scripts/bench --before REV)");
+    return;
+  }
+  if (folder().empty()) {
+    s.SkipWithError("the real images are not there (GEOMATCH_TEST_ROMS)");
     return;
   }
   std::vector<double> text[2], json[2];  // [0] the earlier build, [1] this one
@@ -215,8 +220,8 @@ void scan_before_after(benchmark::State& s) {
       for (int k = 0; k < 2; ++k) {
         const int which = (i + k) % 2;
         const char* program = which == 0 ? before : GM_BINARY;
-        text[which].push_back(ms_of([&] { scan_folder_with(program, false); }));
-        json[which].push_back(ms_of([&] { scan_folder_with(program, true); }));
+        text[which].push_back(ms_of([&] { scan_folder_with(program, folder(), false); }));
+        json[which].push_back(ms_of([&] { scan_folder_with(program, folder(), true); }));
       }
     }
   }
@@ -228,8 +233,13 @@ void scan_before_after(benchmark::State& s) {
   s.counters["after_json_per_text"] = median(json[1]) / median(text[1]);
   s.counters["before_json_per_text"] = median(json[0]) / median(text[0]);
 }
-BENCHMARK(scan_before_after)
+BENCHMARK_CAPTURE(scan_before_after, built_in, scan_folder)
     ->Name("scan-500-images-one-process/side-by-side-with-before")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scan_before_after, real, real_scan_folder)
+    ->Name("scan-50-copies-of-the-real-images/side-by-side-with-before")
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

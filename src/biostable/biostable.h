@@ -40,12 +40,10 @@ inline bool ends_table(const bios_type_rec& e) {
   if (e.control > 0x20) return true;
   return e.cyls == 0 && (e.control > 0 || e.heads > 0 || e.spt > 0 || e.lzone > 0);
 }
-// Whether the table ends after the entry at p: the next entry would not lie wholly inside the
-// segment, or it is the entry that closes the table.
-bool table_ends_after(machine::FarPtr p);
 // The walk of the BIOS type listing: every entry from type 1 on, numbered by its position (so
 // always the BIOS's own number), with typeptr at it, until the entry the table ends after
-// (last). visit returns false to stop early. A listing shows the plausible entries.
+// (last: the next entry would not lie wholly inside the segment, or it closes the table). visit
+// returns false to stop early. A listing shows the plausible entries.
 void walk_listing(const std::function<bool(int n, const bios_type_rec& e, bool last)>& visit);
 
 // Best-type selection.
@@ -129,6 +127,8 @@ const BiosFamily& recognise_bios_family();
 // a drive can have (more than 4096 cylinders, 16 heads or 63 sectors a track), or that the
 // listing leaves out. The table must be located and counted (locate_table, counttypes).
 std::string type_refusal(int n);
+// The same for type n whose entry, as the table holds it, is e (read already: a walk).
+std::string type_refusal(int n, const bios_type_rec& e);
 // Whether the family refuses table type n (a type that its setup never offers).
 bool family_refuses(const BiosFamily& family, int n);
 // Why the current machine's BIOS cannot be given its user type with geometry g for drive 0 or

@@ -105,6 +105,11 @@ bool family_refuses(const BiosFamily& family, int n) {
 }
 
 std::string type_refusal(int n) {
+  if (n <= 0 || n > state.num_types || state.start_type_ptr.null()) return type_refusal(n, {});
+  return type_refusal(n, read_type(type_ptr(n)));
+}
+
+std::string type_refusal(int n, const bios_type_rec& e) {
   if (n == 0) return {};
   const BiosFamily& family = bios_family();
   if (family.user.type != 0 && n == family.user.type)
@@ -114,7 +119,6 @@ std::string type_refusal(int n) {
   if (state.start_type_ptr.null()) return "no drive-type table was found in this BIOS";
   if (n < 0 || n > state.num_types)
     return "this BIOS's table has " + std::to_string(state.num_types) + " types (0 for no drive)";
-  const bios_type_rec e = read_type(type_ptr(n));
   const auto cyls = static_cast<uint16_t>(e.cyls);
   if (cyls == 0 && e.heads == 0 && e.spt == 0)
     return type_text(n) + " is not a real type: its entry is empty";

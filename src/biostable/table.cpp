@@ -106,22 +106,21 @@ FarPtr type_ptr(int n) {
   return FarPtr{state.start_type_ptr.seg, machine::disk_entry_offset(state.start_type_ptr.off, n)};
 }
 
-bool table_ends_after(FarPtr p) {
-  if (p.off > last_entry_off - 16) return true;
-  const FarPtr next = {p.seg, static_cast<uint16_t>(p.off + 16)};
-  return ends_table(read_type(next));
-}
-
 void walk_listing(const std::function<bool(int, const bios_type_rec&, bool)>& visit) {
   state.typeptr = state.start_type_ptr;
   state.end = 0;
   if (state.start_type_ptr.null()) return;
+  // Each entry read once: the one after an entry says whether the table ends there.
+  bios_type_rec e = read_type(state.typeptr);
   for (int n = 1;; ++n) {
-    const bios_type_rec e = read_type(state.typeptr);
-    const bool last = table_ends_after(state.typeptr);
+    const FarPtr p = state.typeptr;
+    const bool room = p.off <= last_entry_off - 16;
+    const bios_type_rec next = room ? read_type({p.seg, at(p.off, 16)}) : bios_type_rec{};
+    const bool last = !room || ends_table(next);
     if (last) state.end = 1;
     if (!visit(n, e, last) || last) return;
-    state.typeptr.off = static_cast<uint16_t>(state.typeptr.off + 16);
+    state.typeptr.off = at(p.off, 16);
+    e = next;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 #include <algorithm>
@@ -87,7 +88,8 @@ std::string files_column(const Files& f) {
 // What the scan prints for one image or pair, and what its summary counts.
 struct Scanned {
   std::string line;
-  bool image = false;  // a BIOS image, analysed; otherwise skipped
+  report::Pieces pieces;  // or, an image's JSON line, these one after the other
+  bool image = false;     // a BIOS image, analysed; otherwise skipped
   bool pair = false, table = false, user_type = false;
   std::string machine_class;
   const char* class_id = "";
@@ -143,7 +145,7 @@ Scanned describe(const Files& f, std::vector<uint8_t> image, bool json) {
     report::Source source;
     source.machine = files_text(f);
     const report::ScanPairing pairing{f.by_content ? "content" : "name"};
-    s.line = report::scan_image_line(f.paths, a, source, s.pair ? &pairing : nullptr);
+    s.pieces = report::scan_image_line(f.paths, a, source, s.pair ? &pairing : nullptr);
   } else {
     const std::string user = !a.at_class ? "-"
                              : a.custom  ? report::far_text(a.custom->where)
@@ -222,19 +224,30 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (auto done = parse_command("scan", args, kScanGroups, kScanUsage, io, parsed)) return *done;
   const cli::ScanOptions& o = parsed.options;
   if (o.operands.empty()) return fail("give the files or folders to scan (try --help)");
-  std::vector<ScanFile> files;
-  for (const std::string& arg : o.operands)
-    if (std::string e = collect(arg, files); !e.empty()) return fail(e);
-  const std::vector<Candidate> candidates = pair_up(std::move(files));
+  std::vector<Candidate> candidates;
+  std::string refused;  // a named file or folder that is not there
+  // The files found, paired, and the table's head printed: on this thread while the pool's
+  // threads start.
+  auto find = [&]() -> std::size_t {
+    std::vector<ScanFile> files;
+    for (const std::string& arg : o.operands)
+      if (std::string e = collect(arg, files); !e.empty()) {
+        refused = std::move(e);
+        return 0;
+      }
+    candidates = pair_up(std::move(files));
+    if (!o.json)
+      std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
+                   "USER TYPE", "REAL", "IMAGE");
+    return candidates.size();
+  };
 
   const bool bar = isatty(STDERR_FILENO) != 0;
   std::size_t images = 0, pairs = 0, with_table = 0, with_user = 0, skipped = 0;
   std::map<std::string, std::size_t> by_class, by_class_id;
-  if (!o.json)
-    std::fprintf(io.out, "%-16s %-8s %-9s %5s %-9s %4s %s\n", "CLASS", "DATE", "TABLE", "TYPES",
-                 "USER TYPE", "REAL", "IMAGE");
   auto print = [&](const Scanned& s) {
     std::fwrite(s.line.data(), 1, s.line.size(), io.out);
+    for (const auto& piece : s.pieces) std::fwrite(piece->data(), 1, piece->size(), io.out);
     if (!s.image) {
       ++skipped;
       return;
@@ -282,11 +295,27 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
   // the system costs every processor running the scan a flush of its address cache.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  // The same for the threads' stacks: an analysis goes a few KiB deep, and stacks of 1 MiB
+  // rather than the system's 8 MiB all fit the C library's cache of ended threads' stacks
+  // (40 MiB), so that joining the threads gives none back.
+  if (pthread_attr_t attr; pthread_attr_init(&attr) == 0) {
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  }
 #endif
   // The images are read and analysed on the pool's threads, this one among them; here they are
-  // printed in order.
+  // printed in order. For a folder or several files the threads start while the files are
+  // found, and each analyses the built-in machine meanwhile, so that its first image finds the
+  // code and memory ready.
+  std::error_code ec;
+  const bool many = o.operands.size() > 1 || fs::is_directory(o.operands[0], ec);
+  auto warm = [] {
+    report::Analysis a;
+    (void)analyse_image(machine::builtin_rom(), false, a);
+  };
   in_order<Scanned>(
-      candidates.size(), [&](std::size_t i) { return scan_one(candidates, i, o.json); },
+      many, find, warm, [&](std::size_t i) { return scan_one(candidates, i, o.json); },
       [&](std::size_t i, Scanned s) {
         if (bar) progress(i, candidates.size());
         if (!s.chip.empty()) hold_until = std::max(hold_until, candidates[i].group_end);
@@ -294,6 +323,7 @@ int scan_command(std::span<const char* const> args, const runner::HostIo& io) {
         held.emplace_back(i, std::move(s));
         if (i >= hold_until) release();
       });
+  if (!refused.empty()) return fail(refused);
   if (bar) std::fprintf(stderr, "\r%*s\r", 70, "");
 
   if (o.json) {

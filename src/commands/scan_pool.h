@@ -27,20 +27,27 @@ inline std::size_t scan_threads() {
 
 // Calls take(i, work(i)) for every i from 0 to count - 1 in order, on the calling thread, while
 // work runs on scan_threads() threads at once: the calling thread and as many started here less
-// one (none for a single result, or when the system starts no thread). The calling thread takes
-// the next work whenever the result whose turn it is is not done, and waits only when no work
-// is left; at most 256 results, and one more for each thread, wait to be taken. What work or
-// take throws is thrown here, for work when its result's turn comes, once the threads have
-// ended.
-template <class Result, class Work, class Take>
-void in_order(std::size_t count, const Work& work, const Take& take) {
+// one. count is what prepare() returns, on the calling thread. With early, the threads start
+// before prepare and each calls warm() while it runs (a thread's first work takes its memory
+// and the program's code from the system, which holds up every other thread of the program: on
+// a virtual machine for milliseconds); otherwise they start after it, none for a single result.
+// The first thread started starts the others, so that the calling thread pays for one start.
+// The calling thread takes the next work whenever the result whose turn it is is not done, and
+// waits only when no work is left; at most 256 results, and one more for each thread, wait to be
+// taken. What prepare, work or take throws is thrown here, for work when its result's turn
+// comes, once the threads have ended; what warm throws is ignored.
+template <class Result, class Prepare, class Warm, class Work, class Take>
+void in_order(bool early, const Prepare& prepare, const Warm& warm, const Work& work,
+              const Take& take) {
   constexpr std::size_t kAhead = 256;
   struct Slot {
     std::optional<Result> result;
     std::exception_ptr failure;
     bool done = false;
   };
-  std::vector<Slot> slots(count);  // under mutex
+  std::vector<Slot> slots;  // its size set before counted; its slots under mutex
+  std::size_t count = 0;    // set before counted
+  bool counted = false;     // under mutex
   std::atomic<std::size_t> next{0}, taken{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -60,6 +67,16 @@ void in_order(std::size_t count, const Work& work, const Take& take) {
     if (awaited) ready.notify_one();
   };
   auto run = [&] {
+    if (early) {
+      try {
+        warm();
+      } catch (...) {  // the work will meet it again, and say so at its turn
+      }
+    }
+    {
+      std::unique_lock lock(mutex);
+      room.wait(lock, [&] { return stop || counted; });
+    }
     for (std::size_t i = next++; i < count && !stop; i = next++) {
       if (i >= taken + kAhead) {
         std::unique_lock lock(mutex);
@@ -69,9 +86,11 @@ void in_order(std::size_t count, const Work& work, const Take& take) {
       finish(i);
     }
   };
-  std::vector<std::thread> threads;
+  std::vector<std::thread> others;  // written by the first thread before it runs
+  std::optional<std::thread> first;
   struct Join {  // at the end, and when this is left by a throw
-    std::vector<std::thread>& threads;
+    std::optional<std::thread>& first;
+    std::vector<std::thread>& others;
     std::mutex& mutex;
     std::atomic<bool>& stop;
     std::condition_variable& room;
@@ -81,13 +100,32 @@ void in_order(std::size_t count, const Work& work, const Take& take) {
         stop = true;
       }
       room.notify_all();
-      for (std::thread& t : threads) t.join();
+      if (first) first->join();  // after which the others are all there
+      for (std::thread& t : others) t.join();
     }
-  } join{threads, mutex, stop, room};
-  try {
-    while (threads.size() + 1 < std::min(count, scan_threads())) threads.emplace_back(run);
-  } catch (const std::system_error&) {  // the threads there are do the work
+  } join{first, others, mutex, stop, room};
+  auto start = [&](std::size_t threads) {
+    try {
+      if (threads > 1)
+        first.emplace([&, threads] {
+          try {
+            while (others.size() + 2 < threads) others.emplace_back(run);
+          } catch (const std::system_error&) {  // the threads there are do the work
+          }
+          run();
+        });
+    } catch (const std::system_error&) {  // the calling thread does the work
+    }
+  };
+  if (early) start(scan_threads());
+  count = prepare();
+  slots.resize(count);
+  {
+    const std::lock_guard lock(mutex);
+    counted = true;
   }
+  room.notify_all();
+  if (!early) start(std::min(count, scan_threads()));
   for (std::size_t i = 0; i < count; ++i) {
     Slot slot;
     {
@@ -109,6 +147,13 @@ void in_order(std::size_t count, const Work& work, const Take& take) {
     if (slot.failure) std::rethrow_exception(slot.failure);
     take(i, std::move(*slot.result));
   }
+}
+
+// The same for a count known before, the threads started after it.
+template <class Result, class Work, class Take>
+void in_order(std::size_t count, const Work& work, const Take& take) {
+  in_order<Result>(
+      false, [count] { return count; }, [] {}, work, take);
 }
 
 }  // namespace gm::commands

@@ -1,11 +1,16 @@
 // The analysis of one machine, by the functions the system check, the BIOS listing and the
 // browser call.
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "biostable/state.h"
 #include "catalogue/catalogue.h"
 #include "report/report.h"
+#include "report/shared_memo.h"
 
 namespace gm::report {
 
@@ -72,6 +77,7 @@ Answer answer_model(const bt::TypeTable& table, int row, bool user_type) {
   a.model = std::strcmp(r.model, "----") == 0 ? "" : r.model;
   a.brenmoor = r.oldmodel;
   if (user_type) a.custom = translation(r, d);
+  a.row = row;
   return a;
 }
 
@@ -100,6 +106,30 @@ Answer answer_geometry(const bt::TypeTable& table, const Geometry& g) {
   drive.at_bus = d.ide;
   drive.sectors = cat::total_sectors(drive.cyls, drive.heads, drive.spt);
   return answer_drive(table, d, drive);
+}
+
+// The answers for every catalogue row, in order. They follow from the table's types 1 to
+// num_types (the entries, and which of them the BIOS's family refuses) and whether the BIOS
+// offers a user type, nothing else: worked out once for each table a process meets.
+std::shared_ptr<const std::vector<Answer>> all_rows(bool user_type) {
+  struct Key {
+    std::vector<std::array<uint8_t, machine::kDiskEntryBytes>> entries;
+    std::array<uint8_t, 2> refused;
+    bool user_type;
+    auto operator<=>(const Key&) const = default;
+  };
+  Key key{{}, std::to_array(bt::bios_family().refused), user_type};
+  key.entries.reserve(static_cast<std::size_t>(std::max(0, int{bt::state.num_types})));
+  for (int n = 1; n <= bt::state.num_types; ++n)
+    key.entries.push_back(machine::encode_disk_entry(bt::read_type(bt::type_ptr(n))));
+  static SharedMemo<Key, std::vector<Answer>> memo;  // some 30 KB a table
+  return memo.get(key, [&] {
+    const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
+    std::vector<Answer> rows;
+    rows.reserve(static_cast<std::size_t>(cat::numdrives));
+    for (int i = 0; i < cat::numdrives; ++i) rows.push_back(answer_model(table, i, user_type));
+    return rows;
+  });
 }
 
 bool same_code(const std::string& wanted, const char* code) {
@@ -148,7 +178,7 @@ Result analyse(const Request& request) {
     a.num_types = bt::state.num_types;
     bt::walk_listing([&](int n, const bt::bios_type_rec& e, bool) {
       if (!bt::plausible(e)) return true;
-      std::string refusal = bt::type_refusal(n);
+      std::string refusal = bt::type_refusal(n, e);
       a.real_types += refusal.empty();
       if (request.types) a.types.push_back({n, e, refusal.empty(), std::move(refusal)});
       return true;
@@ -159,19 +189,21 @@ Result analyse(const Request& request) {
   if (a.cmos) read_cmos_drives(a.drives);
 
   if (!request.best) return out;
-  const bt::TypeTable table = bt::read_type_table();  // one table for all the drives
   if (request.geometry) {
-    a.answers.push_back(answer_geometry(table, *request.geometry));
+    a.answers = std::vector<Answer>{answer_geometry(bt::read_type_table(), *request.geometry)};
+  } else if (request.model.empty()) {
+    a.answers = Answers(all_rows(a.custom.has_value()));
   } else {
-    a.answers.reserve(static_cast<std::size_t>(cat::numdrives));
+    const bt::TypeTable table = bt::read_type_table();
+    std::vector<Answer> named;
     for (int i = 0; i < cat::numdrives; ++i) {
       const cat::drive_rec& r = cat::drivetype[i];
       const char* code = std::strcmp(r.model, "----") == 0 ? r.oldmodel : r.model;
-      if (!request.model.empty() && !same_code(request.model, code)) continue;
-      a.answers.push_back(answer_model(table, i, a.custom.has_value()));
-      a.answers.back().row = i;
+      if (same_code(request.model, code))
+        named.push_back(answer_model(table, i, a.custom.has_value()));
     }
-    if (!request.model.empty() && a.answers.empty())
+    a.answers = std::move(named);
+    if (a.answers.empty())
       out.error = "--model " + request.model + ": no such model in the catalogue";
   }
   return out;

@@ -1,17 +1,21 @@
 // The report as JSON (its schema is in the README; kJsonVersion counts its changes), written
 // member by member as it goes.
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "machine/cp437.h"
 #include "report/disk.h"
 #include "report/report.h"
+#include "report/shared_memo.h"
 
 namespace gm::report {
 
@@ -99,8 +103,10 @@ void system_members(JsonOut& out, const system::Probe& p) {
   out.flag("upgrade_advised", p.upgrade).text("class_id", class_id(p)).end_object();
 }
 
-void table_members(JsonOut& out, const Analysis& a) {
-  out.object("table").text("search", search_name(a));
+// The table member's value.
+std::string table_text(const Analysis& a) {
+  JsonOut out(8 * 1024);
+  out.object().text("search", search_name(a));
   if (a.table.null()) {
     out.null("type1");
   } else {
@@ -115,6 +121,25 @@ void table_members(JsonOut& out, const Analysis& a) {
     out.end_object();
   }
   out.end_array().number("real_types", a.real_types).end_object();
+  return std::string(out.str());
+}
+
+void table_members(JsonOut& out, const Analysis& a) {
+  // All that the value is written from.
+  struct Key {
+    bool at_class;
+    bt::TableSearch search;
+    uint16_t seg, off;
+    int count, real;
+    std::vector<std::tuple<int, std::array<uint8_t, 16>, bool, std::string>> types;
+    auto operator<=>(const Key&) const = default;
+  };
+  Key key{a.at_class, a.search, a.table.seg, a.table.off, a.num_types, a.real_types, {}};
+  key.types.reserve(a.types.size());
+  for (const ListedType& t : a.types)
+    key.types.emplace_back(t.type, machine::encode_disk_entry(t.entry), t.real, t.refusal);
+  static SharedMemo<Key, std::string> memo;
+  out.shared("table", memo.get(key, [&] { return table_text(a); }));
 }
 
 void user_type_members(JsonOut& out, const Analysis& a) {
@@ -209,19 +234,18 @@ const DriveText& row_text(const Answer& r) {
 
 // The list of answers, put together from the drives' texts and the JSON of their best types,
 // each type that is some drive's best written once.
-void best_members(JsonOut& out, const Analysis& a) {
+std::string best_text(const Analysis& a) {
   std::vector<std::string> best_json;
   JsonOut one;
-  out.raw_member("best").raw("[");
-  bool first = true;
+  std::string list = "[";
   for (const Answer& r : a.answers) {
-    if (!first) out.raw(",");
-    first = false;
+    if (list.size() > 1) list += ',';
     DriveText own;
     const DriveText& drive = r.row >= 0 ? row_text(r) : (own = drive_text(r));
-    out.raw(drive.head).raw(",\"best\":");
+    list += drive.head;
+    list += ",\"best\":";
     if (r.type == 0) {
-      out.raw("null");
+      list += "null";
     } else {
       const auto type = static_cast<std::size_t>(r.type);
       if (best_json.size() <= type) best_json.resize(type + 1);
@@ -231,11 +255,20 @@ void best_members(JsonOut& out, const Analysis& a) {
         entry_members(one, r.type, r.entry);
         entry = one.end_object().str();
       }
-      out.raw(entry);
+      list += entry;
     }
-    out.raw(",").raw(drive.tail);
+    list += ',';
+    list += drive.tail;
   }
-  out.raw("]");
+  list += ']';
+  return list;
+}
+
+void best_members(JsonOut& out, const Analysis& a) {
+  // The list is the same for every analysis that shares it (the rows' own texts are the same in
+  // every report); the memo's key keeps the list, so that no other takes its place.
+  static SharedMemo<std::shared_ptr<const std::vector<Answer>>, std::string, 64> memo;
+  out.shared("best", memo.get(a.answers.shared(), [&] { return best_text(a); }));
 }
 
 }  // namespace
@@ -262,7 +295,7 @@ void json(JsonOut& out, const Analysis& a, const Request& request, const Source&
 std::string json(const Analysis& a, const Request& request, const Source& source) {
   JsonOut out;
   json(out, a, request, source);
-  return std::string(out.str());
+  return out.text();
 }
 
 }  // namespace gm::report

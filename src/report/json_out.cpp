@@ -79,6 +79,34 @@ JsonOut& JsonOut::more_numbers(
   return *this;
 }
 
+JsonOut& JsonOut::shared(std::string_view key, std::shared_ptr<const std::string> json) {
+  raw_member(key);
+  cut();
+  pieces_.push_back(std::move(json));
+  return *this;
+}
+
+void JsonOut::cut() {
+  if (buffer_.GetSize() == 0) return;
+  pieces_.push_back(std::make_shared<const std::string>(buffer_.GetString(), buffer_.GetSize()));
+  buffer_.Clear();
+}
+
+std::string JsonOut::text() const {
+  std::size_t size = buffer_.GetSize();
+  for (const auto& p : pieces_) size += p->size();
+  std::string all;
+  all.reserve(size);
+  for (const auto& p : pieces_) all += *p;
+  all += str();
+  return all;
+}
+
+Pieces JsonOut::take() && {
+  cut();
+  return std::move(pieces_);
+}
+
 JsonOut& JsonOut::text(std::string_view key, std::string_view text) {
   name(key);
   if (!string(text)) flag(std::string(key) + "_latin1", true);

@@ -8,12 +8,18 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace gm::report {
+
+// A text in pieces, written out one after the other: a piece that many texts share (the JSON of
+// a table, say) is held, not copied.
+using Pieces = std::vector<std::shared_ptr<const std::string>>;
 
 // Whether text is valid UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
 bool valid_utf8(std::string_view text);
@@ -92,6 +98,9 @@ class JsonOut {
     std::memcpy(buffer_.Push(json.size()), json.data(), json.size());
     return *this;
   }
+  // The member key whose value is JSON text written before and shared with other texts: held,
+  // not copied. The JSON is then had whole (text) or in pieces (take), not as str().
+  JsonOut& shared(std::string_view key, std::shared_ptr<const std::string> json);
   // A member whose value the caller writes next (an object or a list it opens).
   JsonOut& name(std::string_view key) {
     writer_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
@@ -100,18 +109,27 @@ class JsonOut {
 
   // Starts again with no JSON (keeping the room the last took).
   JsonOut& clear() {
+    pieces_.clear();
     buffer_.Clear();
     writer_.Reset(buffer_);
     return *this;
   }
 
-  // The JSON so far.
+  // The JSON so far, of a text that holds no shared value.
   [[nodiscard]] std::string_view str() const { return {buffer_.GetString(), buffer_.GetSize()}; }
+  // The JSON so far, whole.
+  [[nodiscard]] std::string text() const;
+  // The JSON in pieces, taken: this is left with none.
+  [[nodiscard]] Pieces take() &&;
 
  private:
   // Writes text as a JSON string; false when it was not UTF-8 and went as ISO 8859-1.
   bool string(std::string_view text);
 
+  // What the buffer holds so far becomes a piece of its own.
+  void cut();
+
+  Pieces pieces_;  // before what the buffer holds
   rapidjson::StringBuffer buffer_;
   rapidjson::Writer<rapidjson::StringBuffer> writer_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,30 @@ struct Answer {
   std::optional<biostable::bios_type_rec> custom;
 };
 
+// The answers of an analysis, read only. Shared: the answers for every catalogue row follow from
+// the table alone, and all the machines of a process that have one table share one list.
+class Answers {
+ public:
+  Answers() = default;
+  Answers(std::vector<Answer> list)  // NOLINT: implicit
+      : list_(std::make_shared<const std::vector<Answer>>(std::move(list))) {}
+  explicit Answers(std::shared_ptr<const std::vector<Answer>> list) : list_(std::move(list)) {}
+
+  [[nodiscard]] std::size_t size() const { return list_ ? list_->size() : 0; }
+  [[nodiscard]] bool empty() const { return size() == 0; }
+  const Answer& operator[](std::size_t i) const { return (*list_)[i]; }
+  const Answer& front() const { return list_->front(); }
+  [[nodiscard]] const Answer* begin() const { return list_ ? list_->data() : nullptr; }
+  [[nodiscard]] const Answer* end() const {
+    return list_ ? list_->data() + list_->size() : nullptr;
+  }
+  // The list itself: the same object for every analysis that shares it.
+  [[nodiscard]] const std::shared_ptr<const std::vector<Answer>>& shared() const { return list_; }
+
+ private:
+  std::shared_ptr<const std::vector<Answer>> list_;  // null: none
+};
+
 struct Analysis {
   system::Probe probe;
   bool at_class = false;  // the screens locate the table and search the ROM only on these
@@ -85,7 +110,7 @@ struct Analysis {
   std::optional<biostable::CustomText> custom;
   bool cmos = false;
   CmosDrive drives[2];
-  std::vector<Answer> answers;
+  Answers answers;
 };
 
 // Runs the analysis on the current machine (program state must be as at load). Returns an
@@ -137,8 +162,9 @@ struct ScanSummary {
 struct ScanPairing {
   const char* paired_by = "name";
 };
-std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
-                            const Source& source, const ScanPairing* pairing = nullptr);
+// The image's line in pieces (what it shares with other reports held, not copied).
+Pieces scan_image_line(const std::vector<std::string>& files, const Analysis& a,
+                       const Source& source, const ScanPairing* pairing = nullptr);
 std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason);
 std::string scan_summary_line(const ScanSummary& summary);
 

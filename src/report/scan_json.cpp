@@ -5,9 +5,6 @@
 namespace gm::report {
 namespace {
 
-// What the line of an image with a table takes, about: allocated at once.
-constexpr std::size_t kImageLineBytes = 64 * 1024;
-
 // The start of a line, its object left open.
 JsonOut& line_head(JsonOut& line, const char* kind, const std::vector<std::string>& files) {
   return line.object()
@@ -33,14 +30,14 @@ void counts(JsonOut& line, std::string_view key, const std::map<std::string, std
 
 }  // namespace
 
-std::string scan_image_line(const std::vector<std::string>& files, const Analysis& a,
-                            const Source& source, const ScanPairing* pairing) {
-  JsonOut line(kImageLineBytes);
+Pieces scan_image_line(const std::vector<std::string>& files, const Analysis& a,
+                       const Source& source, const ScanPairing* pairing) {
+  JsonOut line(4096);
   line_head(line, "image", files);
   if (pairing) line.text("even", files[0]).text("paired_by", pairing->paired_by);
   line.name("report");
   json(line, a, Request{}, source);
-  return line_text(line.end_object());
+  return std::move(line.end_object().raw("\n")).take();
 }
 
 std::string scan_skipped_line(const std::vector<std::string>& files, const std::string& reason) {

@@ -2,6 +2,7 @@
 // files that are no BIOS image skipped with the reason, a summary; 500 images in one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -100,6 +101,44 @@ TEST(ScanCommand, TheRealImagesOneLineEachWithTheirPairs) {
                        "user-definable type"),
             std::string::npos)
       << r.out;
+}
+
+// Each image's line holds what its own report says, in one scan of images whose tables differ
+// only in one entry's landing zone, that differ only in whether their BIOS offers a user type,
+// and of the real images: what a scan works out once for a table is never taken for another's.
+TEST(ScanCommand, EachImagesLineHoldsWhatItsOwnReportSays) {
+  TempDir dir;
+  const std::vector<uint8_t> rom = machine::builtin_rom();
+  std::vector<uint8_t> lzone = rom, no_user = rom;
+  lzone[0xE411 + 12] ^= 0x01;  // type 2's landing zone: the best type of some drives
+  const std::string user = "User Defined";
+  const auto at = std::search(rom.begin(), rom.end(), user.begin(), user.end());
+  ASSERT_NE(at, rom.end());
+  no_user[static_cast<std::size_t>(at - rom.begin())] = 'X';  // its text names no user type
+  write_bytes(dir.file("a.bin"), rom);
+  write_bytes(dir.file("b.bin"), lzone);
+  write_bytes(dir.file("c.bin"), no_user);
+  write_bytes(dir.file("d.bin"), rom);
+  if (!test_roms_missing())
+    for (const char* name : {"ami-286.bin", "award-45-486pci.bin", "award-451g-486.bin",
+                             "acer-a1g.bin", "pred1plus.bin"})
+      std::filesystem::copy_file(test_rom(name), dir.file(name));
+
+  const Result scan = run_geomatch({"scan", "--json", dir.path()}, dir.path());
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  int images = 0;
+  for (const auto& l : json_lines(scan.out)) {
+    if (l["kind"] != "image") continue;
+    ++images;
+    const std::string file = l["files"][0];
+    SCOPED_TRACE(file);
+    const Result own = run_geomatch({"report", "--json", "--rom", file}, dir.path());
+    ASSERT_EQ(own.status, 0) << own.err;
+    const auto report = nlohmann::json::parse(own.out);
+    for (const char* member : {"table", "user_type", "best"})
+      EXPECT_EQ(l["report"][member], report[member]) << member;
+  }
+  EXPECT_EQ(images, test_roms_missing() ? 4 : 9);
 }
 
 // The files come in the order of their paths' parts (a folder's files where its name sorts,

@@ -44,6 +44,36 @@ TEST(ScanPool, TakesEveryResultOnceAndInOrder) {
   }
 }
 
+// Early, the threads start before the count is known: each warms up while prepare runs on the
+// calling thread, whose count is then worked through; what prepare throws comes out once the
+// threads have ended.
+TEST(ScanPool, EarlyThreadsWarmUpWhilePrepareFindsTheCount) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<std::size_t> warmed{0};
+  std::vector<std::size_t> taken;
+  in_order<std::size_t>(
+      true,
+      [&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        for (int i = 0; i < 10000 && warmed < scan_threads() - 1; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(warmed.load(), scan_threads() - 1) << "the threads warm up before the count";
+        return std::size_t{50};
+      },
+      [&] { ++warmed; }, [](std::size_t i) { return i * 2; },
+      [&](std::size_t i, std::size_t v) {
+        EXPECT_EQ(v, i * 2);
+        taken.push_back(i);
+      });
+  EXPECT_EQ(taken.size(), 50u);
+  EXPECT_EQ(warmed.load(), scan_threads() - 1);
+
+  EXPECT_THROW(in_order<std::size_t>(
+                   true, []() -> std::size_t { throw std::runtime_error("no such folder"); }, [] {},
+                   [](std::size_t i) { return i; }, [](std::size_t, std::size_t) {}),
+               std::runtime_error);
+}
+
 // The work's failure comes at its turn, after the results before it; the threads stop then,
 // long before the rest is done.
 TEST(ScanPool, WhatTheWorkThrowsIsThrownAtItsTurnAndTheRestIsLeft) {

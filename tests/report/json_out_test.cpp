@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -89,6 +91,32 @@ TEST(JsonOut, NumbersWrittenAtOnceAreTheMembersOneByOne) {
     EXPECT_EQ(at_once.str(), one_by_one.str());
     const auto j = nlohmann::json::parse(at_once.str());
     EXPECT_EQ(j["b"].get<int64_t>(), v[1]);
+  }
+}
+
+// A shared value is held, not copied, and the text in pieces is the same JSON as the text whole
+// and as the value written in its place, with members before and after it, first or last.
+TEST(JsonOut, ASharedValueIsHeldAndTheTextIsTheSameJson) {
+  const auto table = std::make_shared<const std::string>(R"({"count":2,"types":[1,2]})");
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    JsonOut in_pieces, in_place;
+    for (JsonOut* out : {&in_pieces, &in_place})
+      if (!first) out->object().text("machine", "ami-286.bin");
+    if (first) {
+      in_pieces.object();
+      in_place.object();
+    }
+    in_pieces.shared("table", table).flag("after", true).end_object();
+    in_place.raw_member("table").raw(*table).flag("after", true).end_object();
+
+    EXPECT_EQ(in_pieces.text(), in_place.str());
+    const Pieces pieces = std::move(in_pieces).take();
+    std::string joined;
+    for (const auto& p : pieces) joined += *p;
+    EXPECT_EQ(joined, in_place.str());
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), table), 1) << "held, not copied";
+    EXPECT_EQ(nlohmann::json::parse(joined)["table"]["count"], 2);
   }
 }
 
