@@ -124,8 +124,7 @@ int cmos_command(std::span<const char* const> args, const runner::HostIo& io) {
   cli::Parsed<cli::CmosToolOptions> parsed;
   if (auto done = parse_command("cmos", args, kCmosGroups, kCmosUsage, io, parsed)) return *done;
   const cli::CmosToolOptions& o = parsed.options;
-  if (o.new_setup || !o.setup_for.empty() || !o.copy_setup.empty() || o.setup_choices.diskettes ||
-      o.setup_choices.memory_kib || o.setup_choices.display)
+  if (o.new_setup || !o.setup_for.empty() || !o.copy_setup.empty() || o.setup_choices.any())
     return cmos_setup_command(o, io);
   if (o.operands.size() != 1) return fail("give one CMOS image file (try --help)");
   const cli::CmosOptions image_file{o.operands.front(), std::nullopt};

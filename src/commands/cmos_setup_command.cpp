@@ -122,7 +122,7 @@ int cmos_setup_command(const cli::CmosToolOptions& o, const runner::HostIo& io) 
     return command_error(io, "cmos", line, status);
   };
   const vm::SetupChoices& c = o.setup_choices;
-  const bool chosen = c.diskettes || c.memory_kib || c.display;
+  const bool chosen = c.any();
   if (o.new_setup && o.setup_for.empty())
     return fail("--new needs --for EMULATOR[:MACHINE]: the emulator whose setup it writes");
   if (!o.new_setup && !o.setup_for.empty()) return fail("--for goes with --new");

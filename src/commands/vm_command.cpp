@@ -77,8 +77,6 @@ void choose_setup(const vm::SetupChoices& choices, vm::Vm& v) {
   v.setup = s.setup;
 }
 
-bool any_choice(const vm::SetupChoices& c) { return c.diskettes || c.memory_kib || c.display; }
-
 }  // namespace
 
 int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
@@ -89,7 +87,7 @@ int vm_command(std::span<const char* const> args, const runner::HostIo& io) {
   if (auto done = parse_command("vm", args, kVmGroups, kVmUsage, io, parsed)) return *done;
   if (parsed.options.operands.size() != 1)
     return fail("give one VM folder or configuration file (try --help)");
-  if (any_choice(parsed.options.setup_choices) && !parsed.options.setup)
+  if (parsed.options.setup_choices.any() && !parsed.options.setup)
     return fail("--diskettes, --memory and --display choose what --setup writes: give --setup too");
   const VmOptions o = vm_options(parsed.options);
   vm::ReadResult read = vm::read_vm(o.path, o.read);

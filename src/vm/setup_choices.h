@@ -18,6 +18,8 @@ struct SetupChoices {
   std::optional<std::array<machine::DisketteType, 2>> diskettes;  // A and B
   std::optional<unsigned> memory_kib;                             // all the RAM
   std::optional<machine::DisplayKind> display;
+  // Whether any of them is chosen.
+  [[nodiscard]] bool any() const { return diskettes || memory_kib || display; }
 };
 
 // "1.44m", "1.2m,360k", "none": drives A and B (B none when left out), each none, 360k, 1.2m,
